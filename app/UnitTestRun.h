@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the test cases compiled into the program with Catch2. `args` are the program name followed
+// by Catch's own options (test names, tags, -r reporter...). Returns 0 when every case passed.
+int RunUnitTests(const std::vector<std::string>& args);
