@@ -114,23 +114,6 @@ float QK_BezierCurveValue2(float x, const QK_Vector2& p0, const QK_Vector2& p1,
   return u * u * u * p1.y + 3.0f * t * u * u * c1 + 3.0f * t * t * u * c2 + t * t * t * p2.y;
 }
 
-QK_Vector2 QK_BezierTangent(float t, const float curve[8]) {
-  QK_Vector2 d;
-  if (t < 0.995f) {
-    const QK_Vector2 a = curve_point(curve, t);
-    const QK_Vector2 b = curve_point(curve, t + 0.005f);
-    d.x = b.x - a.x;
-    d.y = b.y - a.y;
-  } else {
-    const QK_Vector2 a = curve_point(curve, t - 0.005f);
-    const QK_Vector2 b = curve_point(curve, t);
-    d.x = b.x - a.x;
-    d.y = b.y - a.y;
-  }
-  d.NormMe();
-  return d;
-}
-
 // ================================================================================================
 // Noise
 // ================================================================================================

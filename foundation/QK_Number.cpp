@@ -271,7 +271,8 @@ bool QK_Number::IsKindOf(const char* name) const {
 }
 
 const char* QK_Number::Description() const {
-  const QK_String text("QK_Number (%p) - Type %d. Value: %s", static_cast<const void*>(this),
-                       int(fType), Text());
+  const QK_String text = QK_String::Format("QK_Number (%p) - Type %d. Value: %s",
+                                           static_cast<const void*>(this),
+                                           int(fType), Text());
   return StoreDescription(text.Buffer());
 }

@@ -162,15 +162,9 @@ TEST_CASE("angles, lines and triangles", "[foundation]") {
   CHECK(w == QK_Vector3(9, 9, 9)); // degenerate: untouched
 }
 
-TEST_CASE("Bezier tangents and arc-length tables", "[foundation]") {
+TEST_CASE("arc-length tables turn lengths into parameters", "[foundation]") {
   const float straight[8] = {0, 0, 10, 0, 20, 0, 30, 0};
-  const QK_Vector2 t0 = QK_BezierTangent(0.5f, straight);
-  CHECK(t0.x == Approx(1.0f));
-  CHECK(t0.y == Approx(0.0f).margin(1e-6));
-  const QK_Vector2 tEnd = QK_BezierTangent(1.0f, straight);
-  CHECK(tEnd.x == Approx(1.0f));
   const float point[8] = {5, 5, 5, 5, 5, 5, 5, 5};
-  CHECK(QK_BezierTangent(0.3f, point) == QK_Vector2(0, 1));
 
   QK_ArcLengthTable table(16, straight);
   CHECK(table.fTotal == Approx(30.0f));

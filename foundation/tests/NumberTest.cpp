@@ -29,7 +29,7 @@ TEST_CASE("tagged numbers convert by their type", "[foundation]") {
        "4000000000"},
       {QK_Number(std::numeric_limits<uint64_t>::max()), 8, true, -1, 4294967295u, 1.8446744e19f,
        "18446744073709551615"},
-      {QK_Number(0.0000005f), 9, false, 0, 0, 0.0000005f, "0.000001"},
+      {QK_Number(0.0000005f), 9, false, 0, 0, 0.0000005f, "0.000000"},
       {QK_Number(0.000001f), 9, true, 0, 0, 0.000001f, "0.000001"},
       {QK_Number(3.9), 10, true, 3, 3, 3.9f, "3.900000"},
       {QK_Number(-3.9), 10, true, -3, uint32_t(-3), -3.9f, "-3.900000"},

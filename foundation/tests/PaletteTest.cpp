@@ -40,7 +40,6 @@ struct Image {
     buffer.data = bytes.data();
     buffer.width = w;
     buffer.height = h;
-    buffer.bitsPerPixel = 32;
     buffer.bytesPerPixel = 4;
     buffer.rowBytes = w * 4 + 8;
   }
