@@ -1,5 +1,6 @@
 #include "foundation/QK_Clock.h"
 #include "foundation/QK_Locker.h"
+#include "foundation/QK_Stopwatch.h"
 #include "foundation/QK_Thread.h"
 
 #include <catch2/catch.hpp>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <set>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -141,4 +144,42 @@ TEST_CASE("clocks count whole seconds since boot and seconds since 2001", "[foun
   const double now = QK_AbsoluteTime();
   const double expected = static_cast<double>(std::time(nullptr)) - 978307200.0;
   CHECK(now == Approx(expected).margin(2.0));
+}
+
+TEST_CASE("stopwatches and unique names", "[foundation]") {
+  QK_Stopwatch watch;
+  CHECK(watch.IsKindOf("QK_Stopwatch"));
+  CHECK(watch.IsKindOf("QK_Object"));
+  watch.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  const float running = watch.Elapsed();
+  CHECK(running >= 0.04f);
+  const float stopped = watch.Stop();
+  CHECK(stopped >= running);
+  CHECK(stopped < 5.0f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  CHECK(watch.Stop() == stopped); // a second Stop keeps the value
+  CHECK(QK_Stopwatch::TimeCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(15)); }) >=
+        0.015f);
+
+  // Consecutive names differ in the counter; names made on several threads at once never repeat.
+  const std::string a = QK_UniqueTimeString().Buffer();
+  const std::string b = QK_UniqueTimeString().Buffer();
+  const size_t us = a.find('_');
+  REQUIRE(us != std::string::npos);
+  CHECK(std::stoll(a.substr(0, us)) == Approx(double(std::time(nullptr))).margin(2));
+  CHECK(std::stoi(b.substr(b.find('_') + 1)) == std::stoi(a.substr(us + 1)) + 1);
+  std::vector<std::string> names[4];
+  std::vector<std::thread> threads;
+  for (auto& list : names)
+    threads.emplace_back([&list] {
+      for (int i = 0; i < 500; ++i)
+        list.push_back(QK_UniqueTimeString().Buffer());
+    });
+  for (auto& t : threads)
+    t.join();
+  std::set<std::string> all;
+  for (auto& list : names)
+    all.insert(list.begin(), list.end());
+  CHECK(all.size() == 2000);
 }
