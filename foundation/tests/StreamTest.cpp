@@ -239,6 +239,7 @@ TEST_CASE("file streams: modes, text-mode line ends and reads", "[foundation][st
   CHECK(f.Write("x", 1) == 0);
   CHECK(f.Open(path.c_str(), nullptr) == -3);
   CHECK(f.Open((dir / "missing").c_str(), "rb") == -6);
+  CHECK(f.Open(dir.path.c_str(), "rb") == -6);  // a folder
   CHECK_FALSE(f.IsOpen());
   CHECK(f.IsFileBased());
   CHECK(f.Write("x", 1) == 0);
