@@ -92,8 +92,12 @@ std::string find_no_case(const std::string& folder, const char* name) {
     listing.ino = st.st_ino;
     listing.mtime = st.st_mtim;
     if (DIR* dir = opendir(folder.c_str())) {
-      while (dirent* e = readdir(dir))
-        listing.byLower.emplace(lower(e->d_name), e->d_name);
+      while (dirent* e = readdir(dir)) {
+        // Names that differ only in case: the same one wins on every run.
+        auto [it, added] = listing.byLower.emplace(lower(e->d_name), e->d_name);
+        if (!added && it->second.compare(e->d_name) > 0)
+          it->second = e->d_name;
+      }
       closedir(dir);
     }
   }
