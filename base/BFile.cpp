@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -87,7 +88,15 @@ bool BFile::OpenTarget(const char* path, const char* mode) {
   EmptyBuffer();
   fTarget.Empty();
   fWritePath = BToSlashes(path);
+  if (fMode[0] != 'r')
+    fWritePath = BResolveCaseForWrite(fWritePath.String());
   if (fMode[0] == 'w') {
+    // A link is replaced through its target, so the link itself stays.
+    char real[PATH_MAX];
+    struct stat st;
+    if (lstat(fWritePath.String(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        realpath(fWritePath.String(), real))
+      fWritePath = real;
     fTarget = fWritePath;
     fWritePath = fTarget + ".~" + BMakeUniqueName();
   }
@@ -100,6 +109,9 @@ bool BFile::FinishTarget(bool ok) {
   if (fTarget.IsEmpty())
     return ok && !fWriteFailed;
   bool result = ok && !fWriteFailed;
+  struct stat st;
+  if (result && stat(fTarget.String(), &st) == 0)
+    chmod(fWritePath.String(), st.st_mode & 07777);  // the replaced file keeps its permissions
   if (result && std::rename(fWritePath.String(), fTarget.String()) != 0)
     result = false;
   if (!result)

@@ -371,3 +371,18 @@ bool BResolveCase(const char* path, BString* actual) {
     *actual = current.c_str();
   return true;
 }
+
+BString BResolveCaseForWrite(const char* path) {
+  BString actual;
+  if (!path || !*path)
+    return BString(path);
+  if (BResolveCase(path, &actual))
+    return actual;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash || slash == path)
+    return BString(path);
+  const BString folder(path, slash);
+  if (BResolveCase(folder.String(), &actual))
+    return actual + slash;
+  return BString(path);
+}

@@ -206,12 +206,16 @@ void BString::MakeUnique() {
 }
 
 char* BString::CharPtrAt(size_t index) {
+  if (Header()->refs.load(std::memory_order_relaxed) < 0)
+    Reserve(0);  // never hand out the shared empty text for writing
   MakeUnique();
+  FreeWide();
   return fText + index;
 }
 
 char* BString::LastCharPtr() {
   MakeUnique();
+  FreeWide();
   return fText + Length() - 1;
 }
 

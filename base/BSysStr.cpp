@@ -228,8 +228,12 @@ FILE* BFOpen(const char* path, const char* mode) {
     if (*p != 't')
       m[n++] = *p;
   m[n] = 0;
+  if (m[0] != 'r') {
+    const BString target = BResolveCaseForWrite(sysPath.Get());
+    return std::fopen(target.String(), m);
+  }
   FILE* f = std::fopen(sysPath.Get(), m);
-  if (!f && errno == ENOENT && m[0] == 'r') {
+  if (!f && errno == ENOENT) {
     BString actual;
     if (BResolveCase(sysPath.Get(), &actual))
       f = std::fopen(actual.String(), m);

@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -203,6 +204,34 @@ TEST_CASE("a failed write leaves the previous file whole", "[base][BFile]") {
     }
   }
   CHECK(BFile((fixture_path("nofolder/x.txt")).c_str(), "wb").IsOpen() == false);
+}
+
+TEST_CASE("a replaced file keeps its permissions, links and folder letter case", "[base][BFile]") {
+  const std::string folder = fixture_path("Replace");
+  run("rm -rf '" + folder + "' && mkdir -p '" + folder + "/Sub'");
+  const std::string real = folder + "/real.txt";
+  write_fixture("Replace/real.txt", "old");
+  chmod(real.c_str(), 0640);
+  REQUIRE(symlink(real.c_str(), (folder + "/link.txt").c_str()) == 0);
+  {
+    BFile f((folder + "/link.txt").c_str(), "wt");
+    REQUIRE(f.IsOpen());
+    CHECK(f.Printf("new\n"));
+    CHECK(f.Close());
+  }
+  struct stat st;
+  REQUIRE(lstat((folder + "/link.txt").c_str(), &st) == 0);
+  CHECK(S_ISLNK(st.st_mode));
+  CHECK(read_all(real) == "new\r\n");
+  REQUIRE(stat(real.c_str(), &st) == 0);
+  CHECK((st.st_mode & 0777) == 0640);
+
+  // A document written on Windows names the folder in another letter case.
+  BFile* w = BOpenFile((folder + "/SUB/made.txt").c_str(), 0x202, false);
+  REQUIRE(w);
+  delete w;
+  CHECK(read_all(folder + "/Sub/made.txt").empty());
+  REQUIRE(stat((folder + "/Sub/made.txt").c_str(), &st) == 0);
 }
 
 TEST_CASE("positions stay right while reading through the buffer", "[base][BFile]") {
