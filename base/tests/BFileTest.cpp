@@ -163,6 +163,11 @@ TEST_CASE("writing: text mode, gzip output and numbers in any locale", "[base][B
   delete z;
   CHECK(run("gzip -t '" + gz + "'") == 0);
   CHECK(run("zcat '" + gz + "' | sed -n 3p | grep -qx 'line 2 1'") == 0);
+  BFile* more = BOpenFile(gz.c_str(), 0x002, true);  // append: a second gzip member
+  REQUIRE(more);
+  CHECK(more->Printf("appended\n"));
+  delete more;
+  CHECK(run("gzip -t '" + gz + "' && zcat '" + gz + "' | tail -n 1 | grep -qx appended") == 0);
 
   BFile* r = BOpenFile(gz.c_str(), 0x001, false);
   REQUIRE(dynamic_cast<BZFile*>(r));

@@ -5,6 +5,8 @@
 
 #include <catch2/catch.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,14 @@ TEST_CASE("listing by pattern and kind", "[base][BFolderIterator]") {
         std::vector<std::string>{"a.qmp", "B.QMP", "x.qmp.bak"});
   CHECK(list(tree.Root() + "/", "notes.*", kFolderFiles) == std::vector<std::string>{"notes.txt"});
   CHECK(list(tree.Root() + "/none", "", 7).empty());
+  // Everything but the dot entries, as ls -A lists it.
+  std::vector<std::string> all = list(tree.Root(), "", 7);
+  std::sort(all.begin(), all.end());
+  const std::string ls = "cd '" + tree.Root() + "' && test \"$(LC_ALL=C ls -A | tr '\\n' ' ')\" = '";
+  std::string expected;
+  for (const auto& n : all)
+    expected += n + " ";
+  CHECK(std::system((ls + expected + "'").c_str()) == 0);
 
   BFolderIterator it{BString("/data/x/")};
   BString folder;

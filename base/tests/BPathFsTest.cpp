@@ -91,6 +91,11 @@ TEST_CASE("file times in Windows units", "[base][BPath][fs]") {
   CHECK(st.st_mtim.tv_sec == 978307200);
   CHECK(st.st_mtim.tv_nsec == 500);
 
+  // An outside tool sets the time: the same value comes back.
+  REQUIRE(std::system(("touch -m -d '2001-01-01 00:00:00 UTC' '" + tree.Path("t.txt") + "'").c_str()) == 0);
+  CHECK(file.GetTimeStamp(1, &t));
+  CHECK(t == y2001);
+
   int64_t unchanged = 42;
   CHECK(file.GetTimeStamp(7, &unchanged));
   CHECK(unchanged == 42);

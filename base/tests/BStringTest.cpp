@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -183,6 +184,10 @@ TEST_CASE("trimming decimals, unique names and UUIDs", "[base][BString]") {
   CHECK(uuid == uuid.UpperCopy());
   CHECK(uuid[8] == '-');
   CHECK(uuid != BMakeUuidString());
+  // Python's uuid module reads it back to the same value.
+  const std::string check = std::string("python3 -c \"import sys, uuid; t = sys.argv[1]; ") +
+                            "sys.exit(0 if str(uuid.UUID(t)).upper() == t else 1)\" " + uuid.String();
+  CHECK(std::system(check.c_str()) == 0);
 }
 
 TEST_CASE("index and position searches", "[base][BString]") {
