@@ -28,10 +28,16 @@ std::atomic<bool> gCompressFiles{false};
 std::atomic<BFileLineHook> gLineHook{nullptr};
 std::atomic<BFileStringLineHook> gStringLineHook{nullptr};
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool is_space(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
-gzFile gz(void* p) { return static_cast<gzFile>(p); }
+gzFile gz(void* p) {
+  return static_cast<gzFile>(p);
+}
 
 // Text mode: every line feed reaches the disk as CR LF.
 BString to_crlf(const BString& text) {
@@ -54,9 +60,13 @@ void BSetFileLineHooks(BFileLineHook lineHook, BFileStringLineHook stringHook) {
   gStringLineHook.store(stringHook);
 }
 
-bool BGetCompressFiles() { return gCompressFiles.load(); }
+bool BGetCompressFiles() {
+  return gCompressFiles.load();
+}
 
-void BSetCompressFiles(bool compress) { gCompressFiles.store(compress); }
+void BSetCompressFiles(bool compress) {
+  gCompressFiles.store(compress);
+}
 
 // ============================================================================================
 // BFile - opening and closing
@@ -140,7 +150,9 @@ int64_t BFile::RawRead(void* buffer, size_t n) {
   return static_cast<int64_t>(std::fread(buffer, 1, n, fStream));
 }
 
-bool BFile::RawWrite(const char* text, size_t n) { return std::fwrite(text, 1, n, fStream) == n; }
+bool BFile::RawWrite(const char* text, size_t n) {
+  return std::fwrite(text, 1, n, fStream) == n;
+}
 
 // ============================================================================================
 // BFile - reading
@@ -537,7 +549,9 @@ int64_t BFile::Seek(int64_t offset, int origin) {
   return fseeko(fStream, offset, origin);
 }
 
-int BFile::Flush() { return fOpen ? std::fflush(fStream) : -1; }
+int BFile::Flush() {
+  return fOpen ? std::fflush(fStream) : -1;
+}
 
 void BFile::ClearError() {
   if (fOpen)
@@ -548,9 +562,13 @@ void BFile::ClearError() {
 // BZFile
 // ============================================================================================
 
-BZFile::BZFile(const char* path, const char* mode) { Open(path, mode); }
+BZFile::BZFile(const char* path, const char* mode) {
+  Open(path, mode);
+}
 
-BZFile::~BZFile() { Close(); }
+BZFile::~BZFile() {
+  Close();
+}
 
 bool BZFile::Open(const char* path, const char* mode) {
   if (fOpen || !path || !mode || !OpenTarget(path, mode))
@@ -659,7 +677,9 @@ int64_t BZFile::Seek(int64_t offset, int origin) {
   return gzseek(gz(fGz), static_cast<z_off_t>(offset), origin);
 }
 
-int BZFile::Flush() { return fOpen ? gzflush(gz(fGz), Z_SYNC_FLUSH) : -1; }
+int BZFile::Flush() {
+  return fOpen ? gzflush(gz(fGz), Z_SYNC_FLUSH) : -1;
+}
 
 void BZFile::ClearError() {
   if (fOpen)

@@ -236,8 +236,8 @@ bool BFileSearch::CheckExistsUnderRoot(int32_t rootIndex, BString* name, int32_t
   if (kind == kSearchImage) {
     const BSortedArrayString alternatives = GetImageAlternatives(v1.GetNativePath());
     for (size_t i = 0; i < alternatives.GetCount(); ++i)
-      if (try_candidate(BPath(alternatives[i].String(), kPathNative), "CheckExistsUnderRoot 3 -imageSwap",
-                        &out)) {
+      if (try_candidate(BPath(alternatives[i].String(), kPathNative),
+                        "CheckExistsUnderRoot 3 -imageSwap", &out)) {
         *name = out;
         return true;
       }
@@ -256,8 +256,8 @@ bool BFileSearch::CheckExistsUnderRoot(int32_t rootIndex, BString* name, int32_t
   if (kind == kSearchImage) {
     const BSortedArrayString alternatives = GetImageAlternatives(v4.GetNativePath());
     for (size_t i = 0; i < alternatives.GetCount(); ++i)
-      if (try_candidate(BPath(alternatives[i].String(), kPathNative), "CheckExistsUnderRoot 6 -imageSwap",
-                        &out)) {
+      if (try_candidate(BPath(alternatives[i].String(), kPathNative),
+                        "CheckExistsUnderRoot 6 -imageSwap", &out)) {
         *name = out;
         return true;
       }
@@ -361,16 +361,16 @@ bool BFileSearch::FindFileInFolder(const BSearchPath& entry, BString* name) {
     return true;
   }
   const BString twin = twin_of(path.GetNativePath());
-  if (twin != path.GetNativePath() &&
-      try_candidate(BPath(twin.String(), kPathNative), "FindFileInFolder 2 -compressionSwap", &out)) {
+  if (twin != path.GetNativePath() && try_candidate(BPath(twin.String(), kPathNative),
+                                                    "FindFileInFolder 2 -compressionSwap", &out)) {
     *name = out;
     return true;
   }
   if (entry.kind == kSearchImage) {
     const BSortedArrayString alternatives = GetImageAlternatives(path.GetNativePath());
     for (size_t i = 0; i < alternatives.GetCount(); ++i)
-      if (try_candidate(BPath(alternatives[i].String(), kPathNative), "FindFileInFolder 3 -imageSwap",
-                        &out)) {
+      if (try_candidate(BPath(alternatives[i].String(), kPathNative),
+                        "FindFileInFolder 3 -imageSwap", &out)) {
         *name = out;
         return true;
       }
@@ -454,9 +454,9 @@ BSortedArrayString BFileSearch::GetImageAlternatives(const char* name) {
     const char* extension;
     const char* alternative;
   };
-  static const Row kRows[] = {{".tif", ".pict"}, {".tiff", ".pct"}, {".tif", ".pct"},
+  static const Row kRows[] = {{".tif", ".pict"},  {".tiff", ".pct"}, {".tif", ".pct"},
                               {".tiff", ".pict"}, {".pct", ".tiff"}, {".pict", ".tif"},
-                              {".pct", ".tif"},  {".pict", ".tiff"}};
+                              {".pct", ".tif"},   {".pict", ".tiff"}};
   BSortedArrayString result(false);
   if (!name)
     return result;

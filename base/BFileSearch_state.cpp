@@ -65,7 +65,9 @@ BString bare_name(const char* name) {
   return colon >= 0 ? s.Mid(static_cast<size_t>(colon) + 1) : s;
 }
 
-BString utf8(const char16_t* text) { return BStringFromWide(text); }
+BString utf8(const char16_t* text) {
+  return BStringFromWide(text);
+}
 
 void copy_paths(const BArray<BFileSearch::BSearchPath*>& from,
                 BArray<BFileSearch::BSearchPath*>* to) {
@@ -203,7 +205,9 @@ void BFileSearch::BringSearchPathsToFront(const char* folder, int32_t kind) {
   }
 }
 
-int32_t BFileSearch::GetSearchPathCount() { return static_cast<int32_t>(state().paths.GetCount()); }
+int32_t BFileSearch::GetSearchPathCount() {
+  return static_cast<int32_t>(state().paths.GetCount());
+}
 
 const BFileSearch::BSearchPath* BFileSearch::GetSearchPathAt(int32_t index) {
   auto& paths = state().paths;
@@ -214,7 +218,9 @@ const BFileSearch::BSearchPath* BFileSearch::GetSearchPathAt(int32_t index) {
 // Roots
 // ============================================================================================
 
-int32_t BFileSearch::GetRootCount() { return static_cast<int32_t>(state().roots.GetCount()); }
+int32_t BFileSearch::GetRootCount() {
+  return static_cast<int32_t>(state().roots.GetCount());
+}
 
 BString BFileSearch::GetRoot(int32_t index) {
   auto& roots = state().roots;
@@ -234,7 +240,9 @@ bool BFileSearch::InsertRootFirst(const char* text) {
   return text && state().roots.InsertAt(0, BString(text));
 }
 
-bool BFileSearch::RemoveRootAt(int32_t index) { return state().roots.RemoveAt(index); }
+bool BFileSearch::RemoveRootAt(int32_t index) {
+  return state().roots.RemoveAt(index);
+}
 
 int32_t BFileSearch::IndexOfRoot(const char* text) {
   auto& roots = state().roots;
@@ -277,7 +285,9 @@ int32_t BFileSearch::IndexOfKind(int32_t kind) {
   return static_cast<int32_t>(state().kinds.IndexOf(static_cast<uint32_t>(kind)));
 }
 
-void BFileSearch::GetKindRoot(BPath* out, int32_t kind) { GetKindRootAt(out, IndexOfKind(kind)); }
+void BFileSearch::GetKindRoot(BPath* out, int32_t kind) {
+  GetKindRootAt(out, IndexOfKind(kind));
+}
 
 void BFileSearch::GetKindRootAt(BPath* out, int32_t index) {
   if (!out)
@@ -329,7 +339,9 @@ bool BFileSearch::ForgetFoundFile(const char* name) {
   return name && state().found.RemoveKey(name);
 }
 
-void BFileSearch::ClearFoundFiles() { state().found.RemoveAll(); }
+void BFileSearch::ClearFoundFiles() {
+  state().found.RemoveAll();
+}
 
 bool BFileSearch::RememberFoundFile(const BString& requested, const BString& found, int32_t kind,
                                     bool notify) {
@@ -360,14 +372,18 @@ bool BFileSearch::IsMissingFile(const char* name, int32_t* index) {
   return i >= 0;
 }
 
-bool BFileSearch::RemoveMissingFileAt(int32_t index) { return state().missing.RemoveAt(index); }
+bool BFileSearch::RemoveMissingFileAt(int32_t index) {
+  return state().missing.RemoveAt(index);
+}
 
 bool BFileSearch::RemoveMissingFile(const char* name) {
   int32_t i = -1;
   return IsMissingFile(name, &i) && RemoveMissingFileAt(i);
 }
 
-void BFileSearch::ClearMissingFiles() { state().missing.Empty(); }
+void BFileSearch::ClearMissingFiles() {
+  state().missing.Empty();
+}
 
 // ============================================================================================
 // Saved states
@@ -402,25 +418,41 @@ bool BFileSearch::RestoreSearchPaths(int32_t id) {
   return true;
 }
 
-bool BFileSearch::DeleteSavedSearchPaths(int32_t id) { return state().saved.erase(id) > 0; }
+bool BFileSearch::DeleteSavedSearchPaths(int32_t id) {
+  return state().saved.erase(id) > 0;
+}
 
-void BFileSearch::DeleteAllSavedSearchPaths() { state().saved.clear(); }
+void BFileSearch::DeleteAllSavedSearchPaths() {
+  state().saved.clear();
+}
 
 // ============================================================================================
 // Depth, locate hook and log
 // ============================================================================================
 
-int32_t BFileSearch::GetSearchDepth() { return state().depth; }
+int32_t BFileSearch::GetSearchDepth() {
+  return state().depth;
+}
 
-void BFileSearch::SetSearchDepth(int32_t depth) { state().depth = depth; }
+void BFileSearch::SetSearchDepth(int32_t depth) {
+  state().depth = depth;
+}
 
-BLocateFileHandler* BFileSearch::GetLocateHandler() { return state().locateHandler; }
+BLocateFileHandler* BFileSearch::GetLocateHandler() {
+  return state().locateHandler;
+}
 
-void BFileSearch::SetLocateHandler(BLocateFileHandler* handler) { state().locateHandler = handler; }
+void BFileSearch::SetLocateHandler(BLocateFileHandler* handler) {
+  state().locateHandler = handler;
+}
 
-bool BFileSearch::GetLocateEnabled() { return state().locateEnabled; }
+bool BFileSearch::GetLocateEnabled() {
+  return state().locateEnabled;
+}
 
-void BFileSearch::SetLocateEnabled(bool enabled) { state().locateEnabled = enabled; }
+void BFileSearch::SetLocateEnabled(bool enabled) {
+  state().locateEnabled = enabled;
+}
 
 bool BFileSearch::CallLocateHandler(int32_t code, const BString& requested, BString* found,
                                     int32_t kind) {
@@ -438,7 +470,9 @@ void BFileSearch::SetDebugMode(bool on, const BPath& logPath) {
   *s.logPath = logPath;
 }
 
-bool BFileSearch::GetDebugMode() { return state().debug; }
+bool BFileSearch::GetDebugMode() {
+  return state().debug;
+}
 
 void BFileSearch::GetSearchLogPath(BPath* out) {
   SearchState& s = state();

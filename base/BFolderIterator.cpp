@@ -157,7 +157,8 @@ int64_t walk_folder(Walk& w, const BString& folderPath, bool foldersOnly, int32_
         BPath(target.String(), kPathNative).GetFileName(&name, true);
       }
       BFSRef ref(&full);
-      const int32_t r = w.visitor->Visit(&ref, &name, kFolderFolders | (e.hidden ? kFolderHidden : 0));
+      const int32_t r =
+          w.visitor->Visit(&ref, &name, kFolderFolders | (e.hidden ? kFolderHidden : 0));
       if (r == 1 || r == 2) {
         FolderId id;
         // A folder already walked (a link back up the tree) or too deep is not entered again.
@@ -250,7 +251,9 @@ bool BFSRef::GetPath(BPath* path) const {
 
 BFolderIterator::BFolderIterator() = default;
 
-BFolderIterator::BFolderIterator(const BString& folder) { SetFolder(folder); }
+BFolderIterator::BFolderIterator(const BString& folder) {
+  SetFolder(folder);
+}
 
 BFolderIterator::~BFolderIterator() = default;
 

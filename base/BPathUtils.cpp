@@ -17,7 +17,9 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '/' || c == '\\'; }
+bool is_sep(char c) {
+  return c == '/' || c == '\\';
+}
 
 struct TwinPair {
   const char* plain;
@@ -39,12 +41,11 @@ struct TypeCode {
 };
 
 const TypeCode kTypeCodes[] = {
-    {code("HV4S"), ".hvs"}, {code("cm2T"), ".cm2"}, {code("cm2Z"), ".cmz"},
-    {code("cr2T"), ".cr2"}, {code("cr2Z"), ".crz"}, {code("fc2T"), ".fc2"},
-    {code("fc2Z"), ".fcz"}, {code("hd2T"), ".hd2"}, {code("hd2Z"), ".hdz"},
-    {code("hr2T"), ".hr2"}, {code("hr2Z"), ".hrz"}, {code("lt2T"), ".lt2"},
-    {code("lt2Z"), ".ltz"}, {code("pp2T"), ".pp2"}, {code("pp2Z"), ".ppz"},
-    {code("hv2T"), ".hv2"}, {code("hv2Z"), ".h2z"}};
+    {code("HV4S"), ".hvs"}, {code("cm2T"), ".cm2"}, {code("cm2Z"), ".cmz"}, {code("cr2T"), ".cr2"},
+    {code("cr2Z"), ".crz"}, {code("fc2T"), ".fc2"}, {code("fc2Z"), ".fcz"}, {code("hd2T"), ".hd2"},
+    {code("hd2Z"), ".hdz"}, {code("hr2T"), ".hr2"}, {code("hr2Z"), ".hrz"}, {code("lt2T"), ".lt2"},
+    {code("lt2Z"), ".ltz"}, {code("pp2T"), ".pp2"}, {code("pp2Z"), ".ppz"}, {code("hv2T"), ".hv2"},
+    {code("hv2Z"), ".h2z"}};
 
 bool ends_with(const BString& s, const char* tail, bool noCase) {
   const size_t n = std::strlen(tail);

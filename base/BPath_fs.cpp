@@ -137,8 +137,8 @@ int run_program(const char* const* argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv),
-                             environ);
+  const int r =
+      posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (r != 0)
     return -1;
@@ -354,10 +354,15 @@ bool BPath::RevealInExplorer() const {
   if (FileExists()) {
     const BString uri = file_uri(native.String());
     const BString items = BString("array:string:") + uri;
-    const char* argv[] = {"dbus-send", "--session", "--print-reply",
-                          "--dest=org.freedesktop.FileManager1", "--type=method_call",
+    const char* argv[] = {"dbus-send",
+                          "--session",
+                          "--print-reply",
+                          "--dest=org.freedesktop.FileManager1",
+                          "--type=method_call",
                           "/org/freedesktop/FileManager1",
-                          "org.freedesktop.FileManager1.ShowItems", items.String(), "string:",
+                          "org.freedesktop.FileManager1.ShowItems",
+                          items.String(),
+                          "string:",
                           nullptr};
     if (run_program(argv) == 0)
       return true;

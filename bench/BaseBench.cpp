@@ -95,9 +95,15 @@ void read_lines(benchmark::State& state, bool compressed, bool gzipFile) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-void BM_BFileReadLines(benchmark::State& state) { read_lines(state, false, false); }
-void BM_BZFileReadPlainLines(benchmark::State& state) { read_lines(state, true, false); }
-void BM_BZFileReadGzipLines(benchmark::State& state) { read_lines(state, true, true); }
+void BM_BFileReadLines(benchmark::State& state) {
+  read_lines(state, false, false);
+}
+void BM_BZFileReadPlainLines(benchmark::State& state) {
+  read_lines(state, true, false);
+}
+void BM_BZFileReadGzipLines(benchmark::State& state) {
+  read_lines(state, true, true);
+}
 BENCHMARK(BM_BFileReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BZFileReadPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BZFileReadGzipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -127,7 +133,8 @@ const std::string& search_tree() {
       const std::string folder = r + "/folder" + std::to_string(d);
       mkdir(folder.c_str(), 0755);
       for (int f = 0; f < 100; ++f)
-        std::ofstream(folder + "/file" + std::to_string(d) + "_" + std::to_string(f) + ".obj") << "x";
+        std::ofstream(folder + "/file" + std::to_string(d) + "_" + std::to_string(f) + ".obj")
+            << "x";
     }
     return r;
   }();

@@ -21,7 +21,9 @@ void reset_search() {
   BFileSearch::Initialize();
 }
 
-BPath at(const std::string& p) { return BPath(p.c_str(), kPathNative); }
+BPath at(const std::string& p) {
+  return BPath(p.c_str(), kPathNative);
+}
 
 std::vector<std::string> list_paths() {
   std::vector<std::string> v;
@@ -163,14 +165,19 @@ TEST_CASE("roots, kinds, found and missing files", "[base][BFileSearch]") {
 TEST_CASE("names from another machine are found in the fixed order", "[base][BFileSearch]") {
   reset_search();
   FileTree tree("search");
-  tree.File("Content/Runtime/Textures/A.jpg").File("App/Runtime/textures/b.jpg")
-      .File("Content/geo/figure.crz").File("Content/img/c.pict").File("cwd/rel.obj")
-      .File("Lib/Tex/one.jpg").File("Lib/Tex/two.jpg");
+  tree.File("Content/Runtime/Textures/A.jpg")
+      .File("App/Runtime/textures/b.jpg")
+      .File("Content/geo/figure.crz")
+      .File("Content/img/c.pict")
+      .File("cwd/rel.obj")
+      .File("Lib/Tex/one.jpg")
+      .File("Lib/Tex/two.jpg");
   const std::string content = tree.Path("Content"), app = tree.Path("App");
 
   // An absolute name that exists, and one whose compressed twin exists.
   CHECK(find(tree.Path("Lib/Tex/one.jpg"), kSearchAll) == tree.Path("Lib/Tex/one.jpg"));
-  CHECK(find(tree.Path("Content/geo/figure.cr2"), kSearchAll) == tree.Path("Content/geo/figure.crz"));
+  CHECK(find(tree.Path("Content/geo/figure.cr2"), kSearchAll) ==
+        tree.Path("Content/geo/figure.crz"));
   // A relative name is never tested against the current folder.
   REQUIRE(chdir(tree.Path("cwd").c_str()) == 0);
   CHECK(find("rel.obj", kSearchAll) == "-");
@@ -182,8 +189,8 @@ TEST_CASE("names from another machine are found in the fixed order", "[base][BFi
   CHECK(find("E:\\Old\\Runtime\\textures\\a.jpg", kSearchImage) ==
         tree.Path("Content/Runtime/Textures/A.jpg"));
   const std::string log = tree.Read("debugBFileSearch.log");
-  CHECK(log.find("Found (CheckExistsUnderRoot 4): " + tree.Path("Content/Runtime/Textures/A.jpg")) !=
-        std::string::npos);
+  CHECK(log.find("Found (CheckExistsUnderRoot 4): " +
+                 tree.Path("Content/Runtime/Textures/A.jpg")) != std::string::npos);
   CHECK(log.find("Trying (CheckExistsUnderRoot 1): " + app) == std::string::npos);
   CHECK(find(":Runtime:textures:b.jpg", kSearchAll) == tree.Path("App/Runtime/textures/b.jpg"));
   BFileSearch::SetDebugMode(false, at(tree.Path("debugBFileSearch.log")));
@@ -204,8 +211,12 @@ TEST_CASE("names from another machine are found in the fixed order", "[base][BFi
 TEST_CASE("search paths serve by kind, and the finder learns", "[base][BFileSearch]") {
   reset_search();
   FileTree tree("learn");
-  tree.File("Geo/g.jpg").File("Any/h.jpg").File("Lib/Tex/one.jpg").File("Lib/Tex/two.jpg")
-      .File("Deep/a/b/c/deep.obj").Link("Deep/a/loop", "..");
+  tree.File("Geo/g.jpg")
+      .File("Any/h.jpg")
+      .File("Lib/Tex/one.jpg")
+      .File("Lib/Tex/two.jpg")
+      .File("Deep/a/b/c/deep.obj")
+      .Link("Deep/a/loop", "..");
   BFileSearch::AddSearchPath(at(tree.Path("Geo")), kSearchGeometry, true, false);
   CHECK(find("g.jpg", kSearchImage) == "-");
   CHECK(find("g.jpg", kSearchGeometry) == tree.Path("Geo/g.jpg"));

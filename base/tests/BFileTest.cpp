@@ -32,7 +32,9 @@ std::string read_all(const std::string& path) {
   return ss.str();
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+  return std::system(command.c_str());
+}
 
 }  // namespace
 
@@ -64,9 +66,9 @@ TEST_CASE("line readers on plain and gzip files alike", "[base][BFile]") {
 }
 
 TEST_CASE("trimmed lines, words and numbers", "[base][BFile]") {
-  const std::string path = write_fixture(
-      "tokens.txt",
-      "  \"C:\\My Files\\a.obj\"  \n\"two words\" next\n-12x\nx\n1.5e-3,1.2.3 99999999999 \"open\n");
+  const std::string path = write_fixture("tokens.txt",
+                                         "  \"C:\\My Files\\a.obj\"  \n\"two words\" "
+                                         "next\n-12x\nx\n1.5e-3,1.2.3 99999999999 \"open\n");
   BFile f(path.c_str(), "rb");
   char buf[64];
   CHECK(f.ReadTrimmedLine(buf, 64, true) == 17);

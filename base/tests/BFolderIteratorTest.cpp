@@ -53,7 +53,13 @@ struct Recorder : BDirRefTraverser {
 
 TEST_CASE("listing by pattern and kind", "[base][BFolderIterator]") {
   FileTree tree("listing");
-  tree.File("a.qmp").File("B.QMP").Folder("Plugins").Folder("b.qmp").File(".c.qmp").File("notes.txt").File("x.qmp.bak");
+  tree.File("a.qmp")
+      .File("B.QMP")
+      .Folder("Plugins")
+      .Folder("b.qmp")
+      .File(".c.qmp")
+      .File("notes.txt")
+      .File("x.qmp.bak");
   CHECK(list(tree.Root(), "*.qmp", kFolderFiles) == std::vector<std::string>{"a.qmp", "B.QMP"});
   CHECK(list(tree.Root(), "*.qmp", 7) ==
         std::vector<std::string>{".c.qmp", "a.qmp", "B.QMP", "b.qmp"});
@@ -66,7 +72,8 @@ TEST_CASE("listing by pattern and kind", "[base][BFolderIterator]") {
   // Everything but the dot entries, as ls -A lists it.
   std::vector<std::string> all = list(tree.Root(), "", 7);
   std::sort(all.begin(), all.end());
-  const std::string ls = "cd '" + tree.Root() + "' && test \"$(LC_ALL=C ls -A | tr '\\n' ' ')\" = '";
+  const std::string ls =
+      "cd '" + tree.Root() + "' && test \"$(LC_ALL=C ls -A | tr '\\n' ' ')\" = '";
   std::string expected;
   for (const auto& n : all)
     expected += n + " ";
@@ -94,15 +101,17 @@ TEST_CASE("walks visit subfolders before the folder's own files", "[base][BFolde
 
   Recorder all(tree.Root());
   CHECK(it.Traverse(&all, nullptr, 3, false, false) == 3);
-  CHECK(all.log == std::vector<std::string>{"2:sub", "enter", "2:sub/deep", "enter", "1:sub/deep/z.txt",
-                                           "leave", "1:sub/y.txt", "leave", "1:x.txt"});
+  CHECK(all.log == std::vector<std::string>{"2:sub", "enter", "2:sub/deep", "enter",
+                                            "1:sub/deep/z.txt", "leave", "1:sub/y.txt", "leave",
+                                            "1:x.txt"});
   CHECK(all.Depth() == 0);
 
   Recorder foldersOnly(tree.Root());
   foldersOnly.folderAnswers = {{"sub", 2}};
   CHECK(it.Traverse(&foldersOnly, nullptr, 3, false, false) == 2);  // y.txt is not reported
   CHECK(foldersOnly.log == std::vector<std::string>{"2:sub", "enter", "2:sub/deep", "enter",
-                                                   "1:sub/deep/z.txt", "leave", "leave", "1:x.txt"});
+                                                    "1:sub/deep/z.txt", "leave", "leave",
+                                                    "1:x.txt"});
 
   Recorder skip(tree.Root());
   skip.folderAnswers = {{"sub", -1}};
@@ -111,8 +120,8 @@ TEST_CASE("walks visit subfolders before the folder's own files", "[base][BFolde
   Recorder stop(tree.Root());
   stop.folderAnswers = {{"sub", 0}};
   CHECK(it.Traverse(&stop, nullptr, 7, false, false) == 2);
-  CHECK(stop.log == std::vector<std::string>{"6:.hidden", "enter", "1:.hidden/h.txt", "leave", "2:sub",
-                                            "1:x.txt"});
+  CHECK(stop.log == std::vector<std::string>{"6:.hidden", "enter", "1:.hidden/h.txt", "leave",
+                                             "2:sub", "1:x.txt"});
 
   Recorder firstFile(tree.Root());
   firstFile.fileAnswer = 0;

@@ -11,7 +11,9 @@
 #include <string>
 
 namespace {
-BPath at(const std::string& p) { return BPath(p.c_str(), kPathNative); }
+BPath at(const std::string& p) {
+  return BPath(p.c_str(), kPathNative);
+}
 }  // namespace
 
 TEST_CASE("existence tests and folder creation", "[base][BPath][fs]") {
@@ -92,7 +94,9 @@ TEST_CASE("file times in Windows units", "[base][BPath][fs]") {
   CHECK(st.st_mtim.tv_nsec == 500);
 
   // An outside tool sets the time: the same value comes back.
-  REQUIRE(std::system(("touch -m -d '2001-01-01 00:00:00 UTC' '" + tree.Path("t.txt") + "'").c_str()) == 0);
+  REQUIRE(std::system(
+              ("touch -m -d '2001-01-01 00:00:00 UTC' '" + tree.Path("t.txt") + "'").c_str()) ==
+          0);
   CHECK(file.GetTimeStamp(1, &t));
   CHECK(t == y2001);
 

@@ -11,14 +11,17 @@
 
 class FileTree {
  public:
-  explicit FileTree(const std::string& name) : fRoot(std::string(KIVO_TEST_BINARY_DIR) + "/" + name) {
+  explicit FileTree(const std::string& name)
+      : fRoot(std::string(KIVO_TEST_BINARY_DIR) + "/" + name) {
     std::system(("rm -rf '" + fRoot + "'").c_str());
     mkdir(fRoot.c_str(), 0755);
   }
   ~FileTree() { std::system(("rm -rf '" + fRoot + "'").c_str()); }
 
   const std::string& Root() const { return fRoot; }
-  std::string Path(const std::string& rel) const { return rel.empty() ? fRoot : fRoot + "/" + rel; }
+  std::string Path(const std::string& rel) const {
+    return rel.empty() ? fRoot : fRoot + "/" + rel;
+  }
 
   FileTree& Folder(const std::string& rel) {
     std::system(("mkdir -p '" + Path(rel) + "'").c_str());
