@@ -239,6 +239,10 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
     converted = FreeImage_ConvertTo24Bits(dib);
   else if (t->fif == FIF_HDR)
     converted = FreeImage_ConvertToRGBF(dib);
+  else if (t->fif == FIF_PGM)
+    converted = FreeImage_ConvertToGreyscale(dib);
+  else if (t->fif == FIF_PBM)
+    converted = FreeImage_Threshold(dib, 128);
   if (converted) {
     FreeImage_Unload(dib);
     dib = converted;
