@@ -10,6 +10,10 @@
 namespace {
 std::atomic<int32_t> gAttachCount{0};
 std::atomic<int64_t> gMainThreadId{0};
+
+int64_t current_thread_id() {
+  return static_cast<int64_t>(syscall(SYS_gettid));
+}
 }  // namespace
 
 BThread::BThread(bool detached, uint64_t stackSize) : fDetached(detached), fStackSize(stackSize) {}
@@ -86,7 +90,7 @@ void BThread::Cleanup(BThread* thread) {
 
 void BThreadProcessAttach() {
   if (gAttachCount.fetch_add(1) == 0)
-    gMainThreadId.store(BCurrentThreadId());
+    gMainThreadId.store(current_thread_id());
 }
 
 void BThreadProcessDetach() {
@@ -95,11 +99,7 @@ void BThreadProcessDetach() {
 }
 
 bool BIsMainThread() {
-  return gMainThreadId.load() == BCurrentThreadId();
-}
-
-int64_t BCurrentThreadId() {
-  return static_cast<int64_t>(syscall(SYS_gettid));
+  return gMainThreadId.load() == current_thread_id();
 }
 
 int32_t BGetProcessorCount() {

@@ -55,7 +55,7 @@ private:
 void BThreadProcessAttach();
 void BThreadProcessDetach();
 bool BIsMainThread();
-// The operating system's id of the calling thread.
-int64_t BCurrentThreadId();
+// BCurrentThreadId (the operating system's id of the calling thread) is declared in
+// base/BString.h, whose buffers record their owner thread with it.
 // Processors the system reports (at least 1).
 int32_t BGetProcessorCount();

@@ -1,0 +1,103 @@
+// Small numeric services of the engine: the table sine and cosine, the repeatable random
+// sequence, point/line/plane/polygon tests and measures, triangle sets and the least-squares
+// plane fit. Points are float x, y, z triples unless a name says otherwise; planes are
+// (a, b, c, d) with a x + b y + c z + d = 0.
+#pragma once
+
+#include <cstdint>
+
+// ---- Table trigonometry: 36,864 steps per turn, no interpolation.
+float BFastSin(double angle);
+float BFastCos(double angle);
+void BFreeSinTable();
+
+// ---- Random numbers. The generator is the MSVC-compatible linear congruential one
+// (state x 214013 + 2531011, output bits 16-30), so seeds give the same sequences as files
+// made elsewhere expect.
+void BRandomSeed(uint32_t seed);
+void BRandomSeedFromTime();
+// The next raw generator value, 0..32767.
+int32_t BRandomNext();
+double BRandomUnit();
+double BRandomRange(double a, double b);
+// The next entry of the process's table of 817 values (filled on first use).
+double BTableRandom();
+double BTableRandomRange(double a, double b);
+
+// ---- Geometric tests and measures
+bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
+                    float out[3]);
+int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                     float* outX, float* outY);
+int BPlaneSegmentHit(const float plane[4], const float p[3], const float q[3], float out[3]);
+bool BPointOnSegment(const float p[3], const float q[3], const float x[3], float tolerance);
+// polygon: count vertices followed by a copy of the first. 1 inside, 0 outside.
+int BPointInPolygon(int32_t count, const float* polygon, const float plane[4], const float point[3]);
+int BSegmentHitsPolygon(const float p[3], const float q[3], const float* polygon, int32_t count,
+                        const float plane[4], float out[3]);
+void BPerpendicular(const float a[3], const float b[3], float out[3], float scale);
+float BPolygonArea(int32_t count, const float* points, const float normal[3]);
+float BHeronArea(float a, float b, float c);
+float BDistance2D(float x1, float y1, float x2, float y2);
+float BTriangleArea(const float p0[3], const float p1[3], const float p2[3]);
+// triangle: three points. 1 with barycentric weights when the point's (x, y) lies inside.
+int BPointInTriangle2D(const float triangle[9], const float point[3], float out[3]);
+void BBarycentricFromAreas(const float triangle[9], const float point[3], float out[3]);
+void BVectorTimesMatrix3(const float v[3], const float m[9], float out[3]);
+void BNewellPlane(const float* points, int32_t count, float out[4]);
+double BMax3(double a, double b, double c);
+double BMin3(double a, double b, double c);
+bool BTrianglesOverlapOnAxis(const double axis[3], const double a[9], const double b[9]);
+
+// ---- Triangle sets: the faces that collision trees split.
+struct BTriangleFace {
+  int32_t id;
+  int32_t v[3];  // vertex indices
+  float extra[5];
+};
+static_assert(sizeof(BTriangleFace) == 36, "face records are 36 bytes");
+
+class BTriangleSet {
+public:
+  BTriangleSet();
+  ~BTriangleSet();
+  BTriangleSet(const BTriangleSet&) = delete;
+  BTriangleSet& operator=(const BTriangleSet&) = delete;
+
+  // Borrows the arrays (faces advanced to firstFace).
+  void Init(int32_t id, float* firstVertices, float* secondVertices, BTriangleFace* faces,
+            int32_t firstFace, int32_t faceCount);
+  // Takes owned copies of vertices and faces (as the collision code does for a mesh).
+  bool InitOwned(int32_t id, const float* vertices, int32_t vertexCount,
+                 const BTriangleFace* faces, int32_t faceCount);
+  // 0 without faces, -1 when the centres cannot be allocated, else 1.
+  int ComputeCentres(bool useFirst);
+  // Any face hit by the ray (origin, direction) with a parameter in [0, maxT].
+  bool RayHitsAny(const float origin[3], const float direction[3], float maxT) const;
+  // The nearest face hit, or -1 with *distance -1.
+  int32_t RayNearest(const float origin[3], const float direction[3], float* distance) const;
+  // The corners of face i from the first or second vertex array.
+  void Corners(int32_t face, bool useFirst, float out[9]) const;
+
+  int32_t fId = 0;
+  float* fVertices1 = nullptr;
+  float* fVertices2 = nullptr;
+  int32_t fWord0 = 0;
+  int32_t fVertexCount = 0;
+  int32_t fFaceCount = 0;
+  BTriangleFace* fFaces = nullptr;
+  BTriangleFace* fInitialFaces = nullptr;
+  float* fCentres = nullptr;
+  int32_t fMinusOne = -1;
+  bool fOwnsFaces = false;
+};
+
+// ---- Plane fitting
+// matrix: 3x3 row-major symmetric input; on return its columns are the eigenvectors in order of
+// decreasing eigenvalue (a rotation), values the eigenvalues. False when not converged.
+bool BEigenSymmetric3(double matrix[9], double values[3]);
+// Least-squares plane through count points (double triples). False when not converged.
+bool BFitPlane(int32_t count, const double* points, double plane[4]);
+// The same on float points and weights read with byte strides; every deviation is weighed.
+bool BFitPlaneWeighted(int32_t count, const float* points, int32_t pointStride,
+                       const float* weights, int32_t weightStride, float plane[4]);
