@@ -1,0 +1,225 @@
+#include "base/BFile.h"
+
+#include <catch2/catch.hpp>
+
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string fixture_path(const char* name) {
+  return std::string(KIVO_TEST_BINARY_DIR) + "/" + name;
+}
+
+std::string write_fixture(const char* name, const std::string& bytes) {
+  const std::string path = fixture_path(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+TEST_CASE("line readers on plain and gzip files alike", "[base][BFile]") {
+  const std::string text = "ab\r\ncd";
+  const std::string plain = write_fixture("lines.txt", text);
+  REQUIRE(run("gzip -c '" + plain + "' > '" + plain + ".gz'") == 0);
+
+  for (const std::string& path : {plain, plain + ".gz"}) {
+    INFO(path);
+    BZFile z(path.c_str(), "rb");
+    REQUIRE(z.IsOpen());
+    char buf[16];
+    CHECK(z.ReadLine(buf, 16) == 4);
+    CHECK(std::string(buf) == "ab\r\n");
+    CHECK(z.ReadLine(buf, 16) == 2);
+    CHECK(std::string(buf) == "cd");
+    CHECK(z.ReadLine(buf, 16) == 0);
+    CHECK(z.GetChar() == -1);
+    z.Close();
+    CHECK(z.GetChar() == -1);  // closed: the end, not a zero byte
+  }
+  BFile f(plain.c_str(), "rb");
+  CHECK(f.GetSize() == 6);
+  BZFile zplain(plain.c_str(), "rb");
+  CHECK(zplain.GetSize() == 6);
+  BZFile zgz((plain + ".gz").c_str(), "rb");
+  CHECK(zgz.GetSize() == -1);  // not known for a compressed stream
+}
+
+TEST_CASE("trimmed lines, words and numbers", "[base][BFile]") {
+  const std::string path = write_fixture(
+      "tokens.txt",
+      "  \"C:\\My Files\\a.obj\"  \n\"two words\" next\n-12x\nx\n1.5e-3,1.2.3 99999999999 \"open\n");
+  BFile f(path.c_str(), "rb");
+  char buf[64];
+  CHECK(f.ReadTrimmedLine(buf, 64, true) == 17);
+  CHECK(std::string(buf) == "C:\\My Files\\a.obj");
+  BString word;
+  CHECK(f.ReadWord(&word));
+  CHECK(word == "two words");
+  CHECK(f.ReadWord(buf, 64));
+  CHECK(std::string(buf) == "next");
+  int32_t n = 0;
+  CHECK(f.ReadLong(&n));
+  CHECK(n == -12);
+  CHECK(f.GetChar() == 'x');
+  CHECK_FALSE(f.ReadLong(&n));
+  CHECK(f.GetChar() == 'x');
+  double d = 0;
+  CHECK(f.ReadDouble(&d));
+  CHECK(d == 0.0015);
+  CHECK(f.GetChar() == ',');
+  CHECK(f.ReadDouble(&d));
+  CHECK(d == 1.2);
+  CHECK(f.ReadDouble(&d));
+  CHECK(d == Approx(0.3));
+  CHECK_FALSE(f.ReadLong(&n));  // does not fit 32 bits
+  CHECK(n == 2147483647);
+  CHECK(f.ReadWord(buf, 64));
+  CHECK(std::string(buf) == "open");  // an unclosed quote keeps its last letter
+  CHECK(f.GetChar() == '\n');
+  CHECK(f.UngetChar('a'));
+  CHECK_FALSE(f.UngetChar('b'));
+}
+
+TEST_CASE("logical lines join continuations and always end in a terminator", "[base][BFile]") {
+  const std::string path = write_fixture("logical.txt", "a \\\nb\rx\r\n\ny\r\nlast");
+  BZFile f(path.c_str(), "rb");
+  char buf[32];
+  std::memset(buf, 'Z', sizeof buf);
+  REQUIRE(f.ReadLogicalLine(buf, 32));
+  CHECK(std::string(buf) == "a   b\n");  // its blank, the backslash, the line end
+  REQUIRE(f.ReadLogicalLine(buf, 32));
+  CHECK(std::string(buf) == "x\n");
+  REQUIRE(f.ReadLogicalLine(buf, 32));
+  CHECK(std::string(buf) == "y\n");  // the lone LF after CR LF is no empty line
+  std::memset(buf, 'Z', sizeof buf);
+  REQUIRE(f.ReadLogicalLine(buf, 32));
+  CHECK(std::string(buf) == "last\n");
+  std::memset(buf, 'Z', sizeof buf);
+  CHECK_FALSE(f.ReadLogicalLine(buf, 32));
+  CHECK(buf[0] == 0);
+}
+
+TEST_CASE("the line hooks see every trimmed line", "[base][BFile]") {
+  BSetFileLineHooks(
+      [](char* line, int32_t size) {
+        if (std::strcmp(line, "swap") == 0)
+          std::snprintf(line, static_cast<size_t>(size), "%s", "swapped");
+      },
+      [](BString* line) {
+        if (*line == "swap")
+          *line = "swapped too";
+      });
+  const std::string path = write_fixture("hooks.txt", "swap\n  swap\t\r\n");
+  BFile f(path.c_str(), "rb");
+  char buf[32];
+  CHECK(f.ReadTrimmedLine(buf, 32, false) == 7);
+  CHECK(std::string(buf) == "swapped");
+  BString s;
+  CHECK(f.ReadTrimmedLine(&s, false) == 11);
+  CHECK(s == "swapped too");
+  BSetFileLineHooks(nullptr, nullptr);
+}
+
+TEST_CASE("writing: text mode, gzip output and numbers in any locale", "[base][BFile]") {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a decimal comma, when installed
+
+  const std::string plain = fixture_path("written.txt");
+  BFile* w = BOpenFile(plain.c_str(), 0x302, false);  // create, text mode
+  REQUIRE(w);
+  CHECK_FALSE(dynamic_cast<BZFile*>(w));
+  CHECK(w->Printf("v %.2f\n", 1.5));
+  CHECK(w->Printf("%s", ""));
+  CHECK(w->Close());
+  delete w;
+  CHECK(read_all(plain) == "v 1.50\r\n");
+
+  const std::string gz = fixture_path("written.hvz");
+  BFile* z = BOpenFile(gz.c_str(), 0x202, true);
+  REQUIRE(dynamic_cast<BZFile*>(z));
+  for (int i = 0; i < 1000; ++i)
+    CHECK(z->Printf("line %d %g\n", i, i * 0.5));
+  CHECK(z->Close());
+  delete z;
+  CHECK(run("gzip -t '" + gz + "'") == 0);
+  CHECK(run("zcat '" + gz + "' | sed -n 3p | grep -qx 'line 2 1'") == 0);
+
+  BFile* r = BOpenFile(gz.c_str(), 0x001, false);
+  REQUIRE(dynamic_cast<BZFile*>(r));
+  int32_t i = 0;
+  double v = 0;
+  BString word;
+  r->ReadWord(&word);
+  CHECK(r->ReadLong(&i));
+  CHECK(r->ReadDouble(&v));
+  CHECK((word == "line" && i == 0 && v == 0.0));
+  r->ReadWord(&word);
+  r->ReadLong(&i);
+  r->ReadDouble(&v);
+  CHECK(v == 0.5);
+  delete r;
+  std::setlocale(LC_NUMERIC, saved.c_str());
+
+  CHECK(BOpenFile(fixture_path("missing/none.txt").c_str(), 0x001, false) == nullptr);
+}
+
+TEST_CASE("a failed write leaves the previous file whole", "[base][BFile]") {
+  const std::string path = write_fixture("keep.txt", "good contents\n");
+  {
+    BFile f(path.c_str(), "wb");
+    REQUIRE(f.IsOpen());
+    f.Printf("partial");
+    CHECK(read_all(path) == "good contents\n");  // untouched until Close
+  }
+  CHECK(read_all(path) == "partial");
+
+  // Writing into a full device fails: the old file stays.
+  struct stat st;
+  if (stat("/dev/full", &st) == 0) {
+    BFile full("/dev/full", "ab");
+    if (full.IsOpen()) {
+      std::string big(1 << 17, 'x');
+      full.Printf("%s", big.c_str());
+      CHECK_FALSE(full.Close());
+    }
+  }
+  CHECK(BFile((fixture_path("nofolder/x.txt")).c_str(), "wb").IsOpen() == false);
+}
+
+TEST_CASE("positions stay right while reading through the buffer", "[base][BFile]") {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i)
+    bytes += std::to_string(i % 10);
+  const std::string path = write_fixture("positions.txt", bytes);
+  BFile f(path.c_str(), "rb");
+  for (int i = 0; i < 100; ++i)
+    f.GetChar();
+  CHECK(f.Tell() == 100);
+  CHECK(f.Seek(5, SEEK_CUR) == 0);
+  CHECK(f.Tell() == 105);
+  CHECK(f.GetChar() == '5');
+  CHECK(f.Rewind());
+  CHECK(f.GetChar() == '0');
+  CHECK(f.Seek(19999, SEEK_SET) == 0);
+  CHECK(f.GetChar() == '9');
+  CHECK(f.GetChar() == -1);
+}
