@@ -1,6 +1,8 @@
 #include "image/media/BMediaHost.h"
 
+#include "base/BHalvoPath.h"
 #include "base/BLibraryModule.h"
+#include "base/BString.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 // ==== Process-wide state ====
 
@@ -58,24 +61,10 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// The folder of the running program, against which relative content paths resolve.
-std::string application_root() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0)
-    return ".";
-  buf[n] = 0;
-  std::string path(buf);
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
+// A text relative to the application root (a native or colon path), resolved.
 std::string resolve_against_root(const std::string& text) {
-  std::string path = native_separators(text);
-  while (!path.empty() && path[0] == ':')  // ":Runtime:..." style
-    path.erase(0, 1);
-  std::replace(path.begin(), path.end(), ':', '/');
-  return is_absolute(text) ? native_separators(text) : join(application_root(), path);
+  BHalvoPath path(text.c_str(), kPathNative);
+  return path.GetNativePath();
 }
 
 // Entries of a folder matching a pattern, files and folders, without "." and "..", hidden
@@ -207,7 +196,7 @@ void BLoadPresetFileForPlugin(BMediaPlugin* plugin, const char* presetFolder,
   if (!plugin || !presetFolder || !modulePath)
     return;
   std::string folder = is_absolute(presetFolder) ? native_separators(presetFolder)
-                                                 : resolve_against_root(presetFolder);
+                                                 : BPath(presetFolder, kPathNative).GetNativePath();
   std::string module = native_separators(modulePath);
   size_t slash = module.rfind('/');
   std::string name = slash == std::string::npos ? module : module.substr(slash + 1);
@@ -263,6 +252,12 @@ BMediaFile* BOpenMediaFile(const char* path, uint32_t openOption) {
 
 // ==== Labels ====
 
+static BMediaLabelLookup gLabelLookup = nullptr;
+
+void BSetMediaLabelLookup(BMediaLabelLookup lookup) {
+  gLabelLookup = lookup;
+}
+
 const char* BMediaPluginLabel(void*, uint32_t optionId, int32_t) {
   static const char* const kLabels[42] = {
       "Constraint", "Quality", "Bitrate", "Video Quality", "Lossless", "Max", "Min", "Low",
@@ -273,7 +268,19 @@ const char* BMediaPluginLabel(void*, uint32_t optionId, int32_t) {
       "DVSL", "DV Resolution", "720x480", "360x240", "180x120", "88x60"};
   if (optionId < 1 || optionId > 42)
     return "BadTrans";
-  return kLabels[optionId - 1];
+  if (!gLabelLookup)
+    return kLabels[optionId - 1];
+  // Localized texts are looked up once and kept for the life of the process.
+  static std::mutex lock;
+  static std::unique_ptr<std::string> localized[42];
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<std::string>& text = localized[optionId - 1];
+  if (!text) {
+    BString found;
+    text = std::make_unique<std::string>(gLabelLookup(optionId, &found) ? found.String()
+                                                                       : kLabels[optionId - 1]);
+  }
+  return text->c_str();
 }
 
 // ==== Capabilities ====

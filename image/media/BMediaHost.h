@@ -38,7 +38,12 @@ BMediaFile* BOpenMediaFile(const char* path, uint32_t openOption);
 BMediaFile* BOpenMediaFile(const char* path, int32_t mode, uint32_t openOption);
 
 // The display text of an option id 1..42, "BadTrans" for any other; valid for the process.
+// English unless a localized lookup is installed (the engine's string table 300).
 const char* BMediaPluginLabel(void* userData, uint32_t optionId, int32_t mode);
+class BString;
+// Finds the localized label of an option id; false when there is none.
+using BMediaLabelLookup = bool (*)(uint32_t optionId, BString* text);
+void BSetMediaLabelLookup(BMediaLabelLookup lookup);
 
 // Capability queries. On this platform the movie reader is a media plug-in: it counts as
 // available when the scan kept a media plug-in.

@@ -2,6 +2,7 @@
 #include "image/tests/ImageTestFiles.h"
 
 #include "base/BLibraryModule.h"
+#include "base/BString.h"
 
 #include <catch2/catch.hpp>
 
@@ -102,6 +103,20 @@ TEST_CASE("option labels", "[image][media]") {
       {0, "BadTrans"}, {43, "BadTrans"}};
   for (auto [id, text] : cases)
     CHECK(std::string(BMediaPluginLabel(nullptr, id, 0)) == text);
+
+  // With a localized table the entry wins; entries it lacks stay English.
+  BSetMediaLabelLookup([](uint32_t id, BString* text) {
+    if (id != 2)
+      return false;
+    *text = "Qualit\xC3\xA4t";
+    return true;
+  });
+  const char* first = BMediaPluginLabel(nullptr, 2, 0);
+  CHECK(std::string(first) == "Qualit\xC3\xA4t");
+  CHECK(BMediaPluginLabel(nullptr, 2, 1) == first);  // kept, not rebuilt
+  CHECK(std::string(BMediaPluginLabel(nullptr, 3, 0)) == "Bitrate");
+  BSetMediaLabelLookup(nullptr);
+  CHECK(std::string(BMediaPluginLabel(nullptr, 2, 0)) == "Quality");
 }
 
 TEST_CASE("presets are collected once from folders named after each module", "[image][media]") {
