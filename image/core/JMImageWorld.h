@@ -29,6 +29,8 @@ public:
   JMImageDestination* CreateDestination(const char16_t* path);
 
   int32_t GetProcessorCount() const { return fProcessorCount; }
+  // Overrides the processor count (at least 1) that builders hand OpenEXR; benchmarks only.
+  void SetProcessorCount(int32_t count) { fProcessorCount = count < 1 ? 1 : count; }
   const std::vector<JMImageFormat*>& ReadableFormats() const { return fReadable; }
   const std::vector<JMImageFormat*>& WritableFormats() const { return fWritable; }
 
