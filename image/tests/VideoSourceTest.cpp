@@ -100,6 +100,7 @@ TEST_CASE("numbered images form a sequence around the named one", "[image][video
 TEST_CASE("files that no source kind opens are remembered", "[image][video]") {
   VideoFixture fixture;
   HEVideoShaderResetFailedNames();
+  fs::remove(test_path("lonely_0002.png"));  // left by an earlier run
   std::string single = make_png("lonely_0001.png", 2, 2, [](int, int, uint8_t* p) { p[0] = 1; });
   CHECK(HEVideoShaderOpenSource(single.c_str()) == nullptr);
   make_png("lonely_0002.png", 2, 2, [](int, int, uint8_t* p) { p[0] = 1; });
