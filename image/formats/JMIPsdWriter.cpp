@@ -94,7 +94,7 @@ void JMIPsdWriter::AddLayer(JMImage* image, const char* name, bool visible) {
   layer.image = image;
   JMICopyText(layer.name, sizeof layer.name, name);
   layer.visible = visible ? 1 : 0;
-  fLayers.push_back(layer);
+  fLayers.Append(layer);
 }
 
 void JMIPsdWriter::WriteU8(uint8_t v) {
@@ -150,7 +150,8 @@ bool JMIPsdWriter::Write(const char* path) {
 
   // Layer bounds: the largest layer.
   int32_t boundsW = 0, boundsH = 0;
-  for (const OffscreenLayer& layer : fLayers) {
+  for (int64_t i = 0; i < fLayers.GetCount(); ++i) {
+    const OffscreenLayer& layer = *fLayers.ElementAt(i);
     boundsW = std::max(boundsW, layer.image->GetWidth());
     boundsH = std::max(boundsH, layer.image->GetHeight());
   }
@@ -221,7 +222,8 @@ bool JMIPsdWriter::Write(const char* path) {
 }
 
 void JMIPsdWriter::WriteLayerSection() {
-  if (fLayers.empty()) {
+  const size_t layerCount = size_t(fLayers.GetCount());
+  if (layerCount == 0) {
     WriteU32(0);
     return;
   }
@@ -229,11 +231,11 @@ void JMIPsdWriter::WriteLayerSection() {
   WriteU32(0);
   const long info = Tell();
   WriteU32(0);
-  WriteU16(uint16_t(fLayers.size()));
-  fChannelLengthPositions.assign(fLayers.size(), {});
+  WriteU16(uint16_t(layerCount));
+  fChannelLengthPositions.assign(layerCount, {});
 
-  for (size_t i = 0; i < fLayers.size(); ++i) {
-    const OffscreenLayer& layer = fLayers[i];
+  for (size_t i = 0; i < layerCount; ++i) {
+    const OffscreenLayer& layer = *fLayers.ElementAt(int64_t(i));
     const int32_t w = layer.image->GetWidth(), h = layer.image->GetHeight();
     WriteU32(0);
     WriteU32(0);
@@ -265,9 +267,9 @@ void JMIPsdWriter::WriteLayerSection() {
     PatchU32(extra, uint32_t(Tell() - extra - 4));
   }
 
-  for (size_t i = 0; i < fLayers.size(); ++i) {
+  for (size_t i = 0; i < layerCount; ++i) {
     Planes planes;
-    split_planes(fLayers[i].image, &planes);
+    split_planes(fLayers.ElementAt(int64_t(i))->image, &planes);
     const int32_t w = planes.width, h = planes.height;
     const int32_t channels = int32_t(fChannelLengthPositions[i].size());
     for (int32_t c = 0; c < channels && c < 4; ++c) {

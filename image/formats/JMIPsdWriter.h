@@ -2,6 +2,8 @@
 // JMIPsdWriter - an 8-bit RGB Photoshop document (version 1, big-endian) from a composite picture
 // and optional layers. Channel data is PackBits-compressed where that is smaller.
 
+#include "base/BArray.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,7 +33,7 @@ public:
   bool Write(const char* path);
   bool Write(const char16_t* path);
 
-  int32_t CountLayers() const { return int32_t(fLayers.size()); }
+  int32_t CountLayers() const { return int32_t(fLayers.GetCount()); }
 
 private:
   void WriteU8(uint8_t v);
@@ -43,7 +45,7 @@ private:
   void WriteLayerSection();
   void WriteCompositeData(JMImage* composite);
 
-  std::vector<OffscreenLayer> fLayers;
+  BArray<OffscreenLayer> fLayers{8, 4};  // bottom first
   char fFileName[512] = {};
   FILE* fFile = nullptr;
   bool fBigEndian = true;
