@@ -136,7 +136,7 @@ TEST_CASE("images save as Radiance files that FreeImage reads back", "[image][rg
       row[4 * x + 3] = 255;
     }
   }
-  std::string path = test_path("saved.hdr");
+  std::string path = test_path("rgbe-saved.hdr");
   REQUIRE(JMISaveImageRGBE(path.c_str(), image.get()) == 0);
   JMIFreeImageInitOnce();
   FIBITMAP* dib = FreeImage_Load(FIF_HDR, path.c_str(), 0);

@@ -6,18 +6,23 @@
 #include <half.h>
 
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
 // A 100 x 50 texture whose red is the column and green the row (bytes), gamma 1, built once.
 const std::string& ramp_texture() {
   static std::string path = [] {
-    std::string src = make_png("ramp.png", 100, 50, [](int x, int y, uint8_t* p) {
+    // Named per process: test cases run as parallel processes in one folder.
+    const std::string tag = std::to_string(getpid());
+    std::string src = make_png(("ramp-" + tag + ".png").c_str(), 100, 50, [](int x, int y, uint8_t* p) {
       p[0] = 0;
       p[1] = uint8_t(y);
       p[2] = uint8_t(x);
     });
-    std::string dest = test_path("ramp.exr");
+    std::string dest = test_path("ramp-" + tag + ".exr");
     delete JMICreateMipMap(src.c_str(), dest.c_str(), false, 1.0f);
     return dest;
   }();

@@ -9,6 +9,8 @@
 
 #include <catch2/catch.hpp>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -22,7 +24,7 @@ struct NodeFixture {
     fs::create_directories(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
     BResetMediaHostForTesting();
-    fs::path plugins = fs::path(KIVO_TEST_BINARY_DIR) / "node-plugins";
+    plugins = fs::path(KIVO_TEST_BINARY_DIR) / ("node-plugins-" + std::to_string(getpid()));
     fs::remove_all(plugins);
     fs::create_directories(plugins);
     fs::copy_file(KIVO_TEST_MEDIA, plugins / "movie.qmp");
@@ -34,7 +36,9 @@ struct NodeFixture {
   ~NodeFixture() {
     HESetCurrentTextureHandler(nullptr);
     BResetMediaHostForTesting();
+    fs::remove_all(plugins);
   }
+  fs::path plugins;
   HETextureHandler handler;
 };
 

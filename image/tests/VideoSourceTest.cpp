@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,14 +28,18 @@ struct VideoFixture {
     fs::create_directories(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
     BResetMediaHostForTesting();
-    fs::path plugins = fs::path(KIVO_TEST_BINARY_DIR) / "video-plugins";
+    plugins = fs::path(KIVO_TEST_BINARY_DIR) / ("video-plugins-" + std::to_string(getpid()));
     fs::remove_all(plugins);
     fs::create_directories(plugins);
     fs::copy_file(KIVO_TEST_MEDIA, plugins / "movie.qmp");
     BLoadMediaPlugins(nullptr, plugins.c_str(), 0, nullptr);
     HECurrentMovie()->SetFrameRate(30);
   }
-  ~VideoFixture() { BResetMediaHostForTesting(); }
+  ~VideoFixture() {
+    BResetMediaHostForTesting();
+    fs::remove_all(plugins);
+  }
+  fs::path plugins;
 };
 
 std::string movie_file(const char* name) {
