@@ -10,55 +10,17 @@
 #include <cstring>
 #include <string>
 
-// ==== File specifications ====
-
-void CPB_ClearFileSpec(CPB_FileSpec* spec) {
-  if (spec) {
-    spec->valid = 0;
-    spec->path[0] = 0;
-  }
-}
-
-void CPB_InitFileSpec(CPB_FileSpec* spec) {
-  CPB_ClearFileSpec(spec);
-  if (spec)
-    spec->valid = 1;
-}
-
-bool CPB_MakeFileSpec(CPB_FileSpec* spec, const char* path, int) {
-  if (!spec)
-    return false;
-  CPB_ClearFileSpec(spec);
-  std::string result;
-  const std::string given = path ? path : "";
-  if (given.empty() || given.find_first_of("/\\") == std::string::npos) {
-    char* cwd = getcwd(nullptr, 0);
-    if (!cwd)
-      return false;
-    result = cwd;
-    std::free(cwd);
-    if (!given.empty())
-      result += "/" + given;
-  } else {
-    result = given;
-    for (char& c : result)
-      if (c == '\\')
-        c = '/';
-  }
-  if (result.size() >= sizeof spec->path)
-    return false;
-  std::memcpy(spec->path, result.c_str(), result.size() + 1);
-  spec->valid = 1;
-  return true;
-}
-
 // ==== CPB_File ====
 
 CPB_File::CPB_File(const CPB_FileSpec* spec) {
   if (spec)
     fSpec = *spec;
   else
-    CPB_MakeFileSpec(&fSpec, nullptr);
+    CPB_MakeFileSpec(&fSpec, nullptr, 0);
+  fPath = fSpec.valid ? fSpec.text : "";
+  for (char& c : fPath)
+    if (c == '\\')
+      c = '/';
 }
 
 CPB_File::~CPB_File() {
@@ -68,11 +30,11 @@ CPB_File::~CPB_File() {
 
 bool CPB_File::Exists() const {
   struct stat st;
-  return fSpec.valid && fSpec.path[0] && stat(fSpec.path, &st) == 0;
+  return fSpec.valid && !fPath.empty() && stat(fPath.c_str(), &st) == 0;
 }
 
 bool CPB_File::Open(int mode) {
-  if (fFd >= 0 || !fSpec.valid || !fSpec.path[0])
+  if (fFd >= 0 || !fSpec.valid || fPath.empty())
     return false;
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -84,7 +46,7 @@ bool CPB_File::Open(int mode) {
     default: return false;
   }
   int fd;
-  while ((fd = open(fSpec.path, flags, 0644)) < 0 && errno == EINTR) {
+  while ((fd = open(fPath.c_str(), flags, 0644)) < 0 && errno == EINTR) {
   }
   if (fd < 0)
     return false;

@@ -4,20 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-// A valid byte followed by the path as NUL-terminated text.
-struct CPB_FileSpec {
-  uint8_t valid;
-  char path[4096];
-};
-
-// Empty and invalid.
-void CPB_ClearFileSpec(CPB_FileSpec* spec);
-// Empty, with the valid byte set.
-void CPB_InitFileSpec(CPB_FileSpec* spec);
-// Empty or null text: the current folder; a text with a separator is taken as it is; a bare
-// name is resolved against the current folder. False (valid 0) for a path that does not fit.
-bool CPB_MakeFileSpec(CPB_FileSpec* spec, const char* path, int flag = 0);
+#include "base/CPB_FileSpec.h"
 
 class CPB_File {
 public:
@@ -49,10 +38,12 @@ public:
   // True when the file was open and closed cleanly.
   bool Close();
   bool IsOpen() const { return fFd >= 0; }
-  const char* Path() const { return fSpec.path; }
+  // The path as the system takes it ('\' from Windows files turned into '/').
+  const char* Path() const { return fPath.c_str(); }
 
 private:
   CPB_FileSpec fSpec;
+  std::string fPath;
   int fFd = -1;
 };
 

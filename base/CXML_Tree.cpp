@@ -625,7 +625,7 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
 // ==== Loading ====
 
 bool CXML_LooksLikeXml(const CPB_FileSpec* spec) {
-  if (!spec || !spec->valid || !spec->path[0])
+  if (!spec || !spec->valid || !spec->text[0])
     return false;
   CPB_File file(spec);
   if (!file.Open(CPB_File::kReadExisting))
@@ -644,7 +644,7 @@ bool CXML_LooksLikeXml(const CPB_FileSpec* spec) {
 
 CXML_Tree* CXML_LoadTree(const char* path) {
   CPB_FileSpec spec;
-  if (!path || !CPB_MakeFileSpec(&spec, path))
+  if (!path || !(CPB_MakeFileSpec(&spec, path, 0), spec.valid))
     return nullptr;
   CPB_File file(&spec);
   if (!file.Exists())

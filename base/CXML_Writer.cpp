@@ -376,7 +376,7 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
 }
 
 bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, CXML_TreeNode* node, int32_t mode) {
-  if (!spec || !spec->valid || !spec->path[0] || !node)
+  if (!spec || !spec->valid || !spec->text[0] || !node)
     return false;
   CXPByteBuffer output;
   if (!write_mode(node, mode, &output, false))
@@ -385,10 +385,14 @@ bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, CXML_TreeNode* node, int32_t
   const size_t length = static_cast<size_t>(output.Length());
   if (!valid_utf8(data, length))
     return false;
-  return replace_file(spec->path, data, length);
+  std::string path(spec->text);
+  for (char& ch : path)
+    if (ch == '\\')
+      ch = '/';
+  return replace_file(path.c_str(), data, length);
 }
 
 bool CXML_Tree::WriteFile(const char* path, CXML_TreeNode* node, int32_t mode) {
   CPB_FileSpec spec;
-  return path && CPB_MakeFileSpec(&spec, path) && WriteFile(&spec, node, mode);
+  return path && (CPB_MakeFileSpec(&spec, path, 0), spec.valid) && WriteFile(&spec, node, mode);
 }

@@ -155,7 +155,8 @@ TEST_CASE("files load by name or by their declaration", "[base]") {
   CHECK(CXML_FindNode(t1->GetRoot(), "a"));
   CHECK(std::string(t1->GetRoot()->GetFirstChild()->GetText()) == named);
   CPB_FileSpec spec;
-  REQUIRE(CPB_MakeFileSpec(&spec, declared.c_str()));
+  CPB_MakeFileSpec(&spec, declared.c_str(), 0);
+  REQUIRE(spec.valid);
   CHECK(CXML_LooksLikeXml(&spec));
   CHECK(std::unique_ptr<CXML_Tree>(CXML_LoadTree(plain.c_str())) == nullptr);
   CHECK(std::unique_ptr<CXML_Tree>(CXML_LoadTree(empty.c_str())) == nullptr);

@@ -1,9 +1,10 @@
-// File specifications.
-
-#include "engine/raster/CPB_FileSpec.h"
+// File specifications. Kept in a file of their own: where engine/raster/ also provides these
+// functions, a static link takes whichever it meets first and never both.
+#include "base/CPB_FileSpec.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,15 @@ bool set_text(CPB_FileSpec* spec, const std::string& text) {
     return false;
   std::memcpy(spec->text, text.c_str(), text.size() + 1);
   return true;
+}
+
+std::string current_folder() {
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd)
+    return std::string();
+  std::string result(cwd);
+  std::free(cwd);
+  return result;
 }
 
 }  // namespace
@@ -36,14 +46,15 @@ void CPB_MakeFileSpec(CPB_FileSpec* spec, const char* path, int32_t /*flag*/) {
   if (!spec)
     return;
   CPB_ClearFileSpec(spec);
-  char cwd[sizeof spec->text];
   bool ok;
   if (!path || !*path) {
-    ok = getcwd(cwd, sizeof cwd) && set_text(spec, cwd);
+    const std::string cwd = current_folder();
+    ok = !cwd.empty() && set_text(spec, cwd);
   } else if (std::strchr(path, '/') || std::strchr(path, '\\')) {
     ok = set_text(spec, path);
   } else {
-    ok = getcwd(cwd, sizeof cwd) && set_text(spec, std::string(cwd) + "/" + path);
+    const std::string cwd = current_folder();
+    ok = !cwd.empty() && set_text(spec, cwd + "/" + path);
   }
   if (!ok)
     CPB_ClearFileSpec(spec);
