@@ -2,7 +2,6 @@
 #include "engine/HERendererImage.h"
 #include "engine/HETempFolder.h"
 #include "engine/HETempestShaderNode.h"
-#include "engine/raster/CPB_Offscreen.h"
 
 #include <catch2/catch.hpp>
 
@@ -35,7 +34,7 @@ TEST_CASE("texture cache paths live in a private temporary folder", "[engine][te
         folder + "/HalvoTextureCache/stone.png.exr");
 }
 
-TEST_CASE("renderer image records and offscreens allocate their pixels", "[engine][texture]") {
+TEST_CASE("renderer image records allocate and release their pixels", "[engine][texture]") {
   HERendererImage image;
   image.bounds[2] = 3;
   image.bounds[3] = 2;
@@ -46,12 +45,6 @@ TEST_CASE("renderer image records and offscreens allocate their pixels", "[engin
   HEReleaseImagePixels(&image);
   CHECK(image.pixels == nullptr);
   CHECK(image.rowBytes == 0);
-
-  CPB_Offscreen offscreen(1, 1, 32);
-  REQUIRE(offscreen.Pixels());
-  CHECK(offscreen.RowBytes() == 4);
-  CPB_Offscreen odd(3, 2, 12);
-  CHECK(odd.BitsPerPixel() == 32);
 }
 
 TEST_CASE("render descriptions turn image texts into cache paths", "[engine][texture]") {

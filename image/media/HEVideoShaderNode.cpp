@@ -203,7 +203,7 @@ void HEVideoShaderNode::UpdateFrame() {
   fLastFrame = frame;
   HETempestInput* frameInput = FindInput("Frame_Number");
   if (HETempestShaderNode* feeder = frameInput ? frameInput->ConnectedNode(true) : nullptr) {
-    CPB_Offscreen offscreen(1, 1, 32);
+    CPB_Offscreen offscreen(1, 1, 32, true, false);
     frame = int32_t(feeder->Evaluate(int32_t(movie->CurrentFrame()), &offscreen));
   }
   const int32_t index = fSource->FrameIndex(frame, loop);
