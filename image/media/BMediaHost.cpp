@@ -1,10 +1,10 @@
 #include "image/media/BMediaHost.h"
 
+#include "base/BFolderIterator.h"
 #include "base/BHalvoPath.h"
 #include "base/BLibraryModule.h"
 #include "base/BString.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,17 +71,14 @@ std::string resolve_against_root(const std::string& text) {
 // entries skipped, in the file system's order.
 std::vector<std::string> list_folder(const std::string& folder, const char* pattern) {
   std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir)
+  BFolderIterator iterator;
+  iterator.Open(BString(folder.c_str()));
+  if (!iterator.IsOpen())
     return names;
-  while (dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.')
-      continue;
-    if (BPluginNameMatches(name, pattern))
-      names.push_back(name);
-  }
-  closedir(dir);
+  BString name;
+  for (bool more = iterator.Restart(&name, BString(pattern), kFolderFiles | kFolderFolders); more;
+       more = iterator.Next(&name))
+    names.push_back(name.String());
   return names;
 }
 

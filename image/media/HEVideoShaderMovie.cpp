@@ -6,13 +6,17 @@
 #include "image/media/BMediaHost.h"
 #include "image/media/BMediaPlugin.h"
 
+#include "base/BFileSearch.h"
 #include "base/BHalvoPath.h"
+#include "base/BOffscreenBitmap.h"
+#include "engine/raster/CPB_Offscreen.h"
 #include "engine/HEMovie.h"
 #include "engine/HENoMap.h"
 #include "engine/HETempFolder.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,11 +66,16 @@ bool is_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-// The file found for a text: its native path when it names a file, else empty. Content
-// searches through registered search paths are the file search's business.
-std::string locate_file(const char* text) {
+// The file found for a text: at its path, else through the file search of a category
+// (allowLocate: the search may ask the host). Empty when not found.
+std::string locate_file(const char* text, int32_t kind, bool allowLocate) {
   std::string path = native_path(text);
-  return is_file(path) ? path : std::string();
+  if (is_file(path))
+    return path;
+  BString name(text);
+  if (BFileSearch::LocateFile(&name, kind, allowLocate, false, true))
+    return native_path(name.String());
+  return std::string();
 }
 
 }  // namespace
@@ -193,6 +202,29 @@ bool HEVideoShaderMovie::PrepareFrame(int32_t frame, bool loop) {
   return true;
 }
 
+bool HEVideoShaderMovie::DrawFrame(BOffscreenBitmap* target) {
+  BMutexLocker hold(fLock);
+  if (!target || !fFrameImage || !fFrameImage->pixels)
+    return false;
+  const int32_t width = fFrameImage->Width(), height = fFrameImage->Height();
+  if (target->Width() != width || target->Height() != height) {
+    if (target->IsValid() || target->Width() || target->Height())
+      target->Resize(width, height);
+    else
+      target->Create(width, height, 32, 0);
+  }
+  uint8_t* bits = target->GetBits();
+  if (!bits || !target->IsValid())
+    return false;
+  // The frame image's rows run bottom first: read them from the last to the first.
+  const int32_t rowBytes = target->GetRowBytes();
+  for (int32_t y = 0; y < height && y < target->Height(); ++y)
+    memcpy(bits + size_t(y) * size_t(rowBytes),
+           fFrameImage->pixels + size_t(height - 1 - y) * size_t(fFrameImage->rowBytes),
+           size_t(std::min(rowBytes, 4 * width)));
+  return true;
+}
+
 void HEVideoShaderMovie::SaveFrame(const char* path) {
   std::string native = native_path(path);
   if (!fFrameImage || !fFrameImage->pixels || is_file(native))
@@ -241,7 +273,7 @@ bool HEVideoShaderMovie::FreeFrameBuffer() {
 
 HEVideoShaderImageSequence::HEVideoShaderImageSequence(const char* fileName)
     : HEVideoShaderMovie(fileName), fStem(fileName) {
-  std::string located = locate_file(fileName);
+  std::string located = locate_file(fileName, -3, false);
   if (located.empty())
     return;
   size_t dot = located.rfind('.');
@@ -261,10 +293,12 @@ HEVideoShaderImageSequence::HEVideoShaderImageSequence(const char* fileName)
   fDigits = int32_t(digits);
 
   fFirst = given;
-  for (int32_t n = given - 1; n >= 0 && !locate_file(ElementPath(n).String()).empty(); --n)
+  for (int32_t n = given - 1; n >= 0 && !locate_file(ElementPath(n).String(), -3, false).empty();
+       --n)
     fFirst = n;
   int32_t last = given;
-  for (int32_t n = given + 1; n < INT32_MAX && !locate_file(ElementPath(n).String()).empty(); ++n)
+  for (int32_t n = given + 1;
+       n < INT32_MAX && !locate_file(ElementPath(n).String(), -3, false).empty(); ++n)
     last = n;
   fFrameCount = last - fFirst + 1;
   if (fFrameCount < 2)
@@ -354,8 +388,15 @@ bool HEVideoShaderMPMovie::DecodeFrame(int32_t index) {
 HEVideoShaderMovie* HEVideoShaderOpenSource(const char* fileName) {
   if (!fileName)
     return nullptr;
-  if (!is_file(native_path(fileName)) && (HEIsNoMapName(fileName) || locate_file(fileName).empty()))
-    return nullptr;
+  std::string name = fileName;
+  if (!is_file(native_path(fileName))) {
+    if (HEIsNoMapName(fileName))
+      return nullptr;
+    name = locate_file(fileName, -2, true);
+    if (name.empty())
+      return nullptr;
+    fileName = name.c_str();
+  }
   std::lock_guard<std::recursive_mutex> hold(factory_lock());
   if (failed_names().count(fileName))
     return nullptr;

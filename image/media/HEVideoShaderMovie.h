@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class BMediaFile;
+class BOffscreenBitmap;
 
 class HEVideoShaderMovie {
 public:
@@ -31,6 +32,8 @@ public:
   virtual bool HasAlpha() { return false; }
   // Makes the image of a frame number (from 1) available as a file; false without an image.
   virtual bool PrepareFrame(int32_t frame, bool loop);
+  // Copies the current frame into a 32-bit bitmap, resized to the frame; false without pixels.
+  virtual bool DrawFrame(BOffscreenBitmap* target);
   // The frame file recorded for an image index, empty when none.
   virtual BString FramePath(int32_t index);
   // Where the frame file of an image index lives in the texture cache folder.

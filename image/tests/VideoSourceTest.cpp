@@ -3,6 +3,7 @@
 #include "image/formats/JMImageIO.h"
 #include "image/tests/TextureTestFiles.h"
 
+#include "base/BOffscreenBitmap.h"
 #include "engine/HEMovie.h"
 #include "engine/HETempFolder.h"
 
@@ -162,6 +163,13 @@ TEST_CASE("movie frames are decoded once into private frame files", "[image][vid
   CHECK(loader.Width() == 4);
 
   CHECK_FALSE(movie.source->PrepareFrame(25, false));
+
+  // The current frame drawn into an offscreen bitmap of its size.
+  BOffscreenBitmap bitmap;
+  REQUIRE(movie.source->DrawFrame(&bitmap));
+  CHECK((bitmap.Width() == 4 && bitmap.Height() == 2));
+  CHECK(bitmap.GetBits()[0] == 30);
+  CHECK_FALSE(movie.source->DrawFrame(nullptr));
 }
 
 TEST_CASE("shared sources are counted and unregistered by their last release", "[image][video]") {
