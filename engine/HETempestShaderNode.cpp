@@ -9,7 +9,33 @@
 // ==== Inputs ====
 
 HETempestInput::HETempestInput(const char* internalName, int32_t kind, float v0, float v1, float v2)
-    : fInternalName(internalName ? internalName : ""), fKind(kind), fValue{v0, v1, v2} {}
+    : fKind(kind), fValue{v0, v1, v2} {
+  SetInternalName(internalName);
+}
+
+bool HETempestInput::GetValue(float* a, float* b, float* c) {
+  if (!a || !b || !c)
+    return false;
+  *a = fValue[0];
+  *b = fValue[1];
+  *c = fValue[2];
+  return true;
+}
+
+bool HETempestInput::GetFloat(float* value, float*, float*) {
+  if (!value)
+    return false;
+  *value = fValue[0];
+  return true;
+}
+
+BShaderNode* HETempestInput::GetConnectedNode() {
+  return fConnected;
+}
+
+BShaderNode* HETempestInput::GetNode() {
+  return fOwner;
+}
 
 HETempestShaderNode* HETempestInput::ConnectedNode(bool) const {
   return fConnected;
@@ -43,7 +69,7 @@ void HETempestShaderNode::SetTypeName(const char* type) {
 HETempestShaderNode* HETempestShaderNode::Clone() {
   auto* clone = new HETempestShaderNode(fStringTable, fSingleOutput);
   clone->SetTypeName(fTypeName);
-  clone->SetName(fName.c_str());
+  clone->SetName(fName.String());
   for (const auto& input : fInputs) {
     float v[3];
     input->GetValue(v);
@@ -54,8 +80,23 @@ HETempestShaderNode* HETempestShaderNode::Clone() {
 }
 
 void HETempestShaderNode::AddInput(HETempestInput* input) {
-  if (input)
-    fInputs.emplace_back(input);
+  if (!input)
+    return;
+  input->SetOwner(this);
+  fInputs.emplace_back(input);
+}
+
+HETempestInput* HETempestShaderNode::FindInput(const char* name) {
+  return static_cast<const HETempestShaderNode*>(this)->FindInput(name);
+}
+
+HETempestInput* HETempestShaderNode::GetInput(int32_t index) {
+  return static_cast<const HETempestShaderNode*>(this)->GetInput(index);
+}
+
+int32_t HETempestShaderNode::GetInputType(int32_t index) {
+  HETempestInput* input = GetInput(index);
+  return input ? input->Kind() : -1;
 }
 
 HETempestInput* HETempestShaderNode::FindInput(const char* name) const {

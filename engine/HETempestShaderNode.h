@@ -2,6 +2,8 @@
 // The material node graph: inputs, nodes, trees and the node creation table, as far as the
 // texture nodes use them.
 
+#include "base/BShaderNode.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,16 +25,17 @@ enum HEInputKind : int32_t {
 // Input flag byte 0: the input is meant to be fed by a node.
 constexpr uint8_t kHEInputFedByNode = 1;
 
-class HETempestInput {
+// An input of a material node; its text value (an image file name) is the file name of the
+// base interface.
+class HETempestInput : public BShaderInput {
 public:
   HETempestInput(const char* internalName, int32_t kind, float v0, float v1, float v2);
-  virtual ~HETempestInput() = default;
-  virtual void SetText(const char* text) { fText = text ? text : ""; }
-  virtual const char* GetText() const { return fText.c_str(); }
+  ~HETempestInput() override = default;
+  void SetText(const char* text) { SetFileName(text); }
+  const char* GetText() const { return GetFileName(); }
 
-  const std::string& InternalName() const { return fInternalName; }
+  std::string InternalName() const { return GetInternalName(); }
   int32_t Kind() const { return fKind; }
-  std::string label;
   std::vector<std::string> choices;
   uint8_t flags[4] = {0, 0, 0, 0};
 
@@ -41,14 +44,19 @@ public:
   void Connect(HETempestShaderNode* node) { fConnected = node; }
   // The stored value triple; false when it cannot be read.
   bool GetValue(float out[3]) const;
-  void SetValue(float v0, float v1, float v2);
+  void SetValue(float v0, float v1, float v2) override;
+  bool GetValue(float* a, float* b, float* c) override;
+  bool GetFloat(float* value, float* unused1 = nullptr, float* unused2 = nullptr) override;
+  int32_t GetType() override { return fKind; }
+  BShaderNode* GetConnectedNode() override;
+  BShaderNode* GetNode() override;
+  void SetOwner(HETempestShaderNode* owner) { fOwner = owner; }
 
 private:
-  std::string fInternalName;
   int32_t fKind;
   float fValue[3];
-  std::string fText;
   HETempestShaderNode* fConnected = nullptr;
+  HETempestShaderNode* fOwner = nullptr;
 };
 
 // The flat description of a node handed to the renderers: one entry per input.
@@ -62,12 +70,10 @@ struct HERenderNodeDesc {
   std::vector<Entry> inputs;
 };
 
-class HETempestShaderNode {
+class HETempestShaderNode : public BShaderNode {
 public:
   explicit HETempestShaderNode(const void* stringTable, bool singleOutput = true);
   virtual ~HETempestShaderNode();
-  HETempestShaderNode(const HETempestShaderNode&) = delete;
-  HETempestShaderNode& operator=(const HETempestShaderNode&) = delete;
 
   virtual HETempestInput* ImageInput() { return nullptr; }
   virtual std::string ImagePath() { return std::string(); }
@@ -82,14 +88,18 @@ public:
   virtual float Evaluate(int32_t frame, CPB_Offscreen* offscreen);
 
   void SetName(const char* name) { fName = name ? name : ""; }
-  const std::string& Name() const { return fName; }
+  const char* Name() const { return fName.String(); }
   void SetTypeName(const char* type);
   const char* TypeName() const { return fTypeName; }
   const void* StringTable() const { return fStringTable; }
   std::string label;
 
-  // Appends an input and owns it.
+  // Appends an input, owns it and becomes its node.
   void AddInput(HETempestInput* input);
+  HETempestInput* FindInput(const char* name) override;
+  HETempestInput* GetInput(int32_t index) override;
+  int32_t GetInputType(int32_t index) override;
+  int32_t GetInputCount() override { return CountInputs(); }
   HETempestInput* FindInput(const char* name) const;
   HETempestInput* GetInput(int32_t index) const;
   int32_t CountInputs() const { return int32_t(fInputs.size()); }
@@ -109,7 +119,6 @@ protected:
 
 private:
   char fTypeName[32] = {};
-  std::string fName;
   std::vector<std::unique_ptr<HETempestInput>> fInputs;
   uint32_t fChangeFlags = 0;
   HETempestShaderTree* fTree = nullptr;

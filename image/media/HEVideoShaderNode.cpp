@@ -73,7 +73,7 @@ HEVideoShaderNode::HEVideoShaderNode(const void* stringTable)
       {"Loop_Movie", 82, 529, kHEInputSwitch, 1, 0, 0}};
   for (const InputSpec& spec : specs) {
     auto* input = new HETempestInput(spec.name, spec.kind, spec.v0, spec.v1, spec.v2);
-    input->label = label_of(stringTable, spec.table, spec.entry);
+    input->SetName(label_of(stringTable, spec.table, spec.entry).c_str());
     AddInput(input);
   }
   HETempestInput* coords = FindInput("Texture_Coords");

@@ -71,7 +71,7 @@ TEST_CASE("the movie node kind is registered with its inputs", "[image][videonod
   std::unique_ptr<HETempestShaderNode> node(HECreateNode("movie", nullptr));
   REQUIRE(node);
   CHECK(std::string(node->TypeName()) == "movie");
-  CHECK(node->Name() == "Movie");
+  CHECK(std::string(node->Name()) == "Movie");
   CHECK(std::string(HENodeDisplayName("movie")) == "movie");
   REQUIRE(node->CountInputs() == 15);
   CHECK(node->GetInput(0)->InternalName() == "Video_Source");
