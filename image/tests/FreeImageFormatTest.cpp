@@ -171,3 +171,21 @@ TEST_CASE("FreeImage images rescale, rotate and paste", "[image][freeimage]") {
   JMIFreeImage half(image, cw, ch);
   CHECK(half.GetWidth() == 15);
 }
+
+TEST_CASE("files open by UTF-8 and UTF-16 paths with non-ASCII names", "[image][freeimage]") {
+  std::string path = make_rgb24("bild-\xC3\xA4\xE2\x82\xAC.png", FIF_PNG);
+  std::unique_ptr<JMImageSource> narrow(GetImageWorld()->OpenSourceUTF8(path.c_str()));
+  CHECK(narrow);
+  std::u16string wide;
+  for (char c : std::string(KIVO_TEST_BINARY_DIR) + "/bild-")
+    wide.push_back(char16_t(static_cast<unsigned char>(c)));
+  wide += u"\u00E4\u20AC.png";
+  std::unique_ptr<JMImageSource> source(GetImageWorld()->OpenSource(wide.c_str()));
+  REQUIRE(source);
+  CHECK(dynamic_cast<JMIFreeImageSourceU*>(source.get()));
+  int32_t w = 0, h = 0, bpp = 0;
+  CHECK(source->GetImageInfo(0, &w, &h, &bpp) == 0);
+  CHECK(w == 3);
+  std::unique_ptr<JMImage> image(source->CreateImage(0));
+  CHECK(image);
+}
