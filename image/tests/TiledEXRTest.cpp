@@ -1,4 +1,5 @@
 #include "image/core/JMImage.h"
+#include "image/core/JMImageWorld.h"
 #include "image/texture/JMITiledEXR.h"
 #include "image/tests/ImageTestFiles.h"
 
@@ -10,6 +11,7 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -157,6 +159,36 @@ TEST_CASE("extra buffers are used only when they match the records", "[image][ti
   std::vector<JMIExtraChannel> one = {{"depth", 0}};
   CHECK(reader->ReadTile(1, 0, tile.get(), &one, &many) == kJMIReadOK);
   CHECK(in.depth[5] == float(32 + 5));
+}
+
+TEST_CASE("four-lane and one-at-a-time byte conversions agree", "[image][tiled]") {
+  // Values around every rounding edge, out of range, infinite and not a number.
+  const float specials[] = {0.0f, 1.0f, -0.25f, 2.0f, 0.5f, 0.5f / 255.0f, 1.5f / 255.0f,
+                            254.5f / 255.0f, 65504.0f, -65504.0f, INFINITY, -INFINITY, NAN};
+  std::vector<float> values(specials, specials + 13);
+  for (int i = 0; i <= 1020; ++i)
+    values.push_back(float(i) / 1020.0f);
+  const int w = 8, h = int((values.size() + 4 * w - 1) / (4 * w));
+  std::string path = test_path("lanes.exr");
+  {
+    std::unique_ptr<JMITiledWriter> writer(
+        JMICreateTiledWriter("exr", path.c_str(), w, h, w, h, false, 2.2f, nullptr));
+    std::unique_ptr<JMIMemoryBitmap128> tile(JMINewMemoryBitmap128(w, h));
+    for (int i = 0; i < w * h * 4; ++i)
+      reinterpret_cast<float*>(tile->GetRow(uint32_t(i / (4 * w))))[i % (4 * w)] =
+          size_t(i) < values.size() ? values[size_t(i)] : 0.0f;
+    writer->WriteTile(0, 0, tile.get(), nullptr);
+  }
+  std::unique_ptr<JMITiledEXRReader> reader(JMIOpenTiledEXRReader(path.c_str()));
+  std::unique_ptr<JMIMemoryBitmap32> lanes(JMINewMemoryBitmap32(w, h)), single(JMINewMemoryBitmap32(w, h));
+  GetImageWorld();  // building the registry switches the four-lane path on
+  REQUIRE(gJMIFourLaneConversion);
+  REQUIRE(reader->ReadTile(0, 0, lanes.get(), nullptr, nullptr) == kJMIReadOK);
+  gJMIFourLaneConversion = false;
+  REQUIRE(reader->ReadTile(0, 0, single.get(), nullptr, nullptr) == kJMIReadOK);
+  gJMIFourLaneConversion = true;
+  for (int y = 0; y < h; ++y)
+    CHECK(std::memcmp(lanes->GetRow(uint32_t(y)), single->GetRow(uint32_t(y)), size_t(w) * 4) == 0);
 }
 
 TEST_CASE("8-bit tiles are stored by their channel order", "[image][tiled]") {

@@ -2,6 +2,7 @@
 
 #include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
+#include "image/core/JMImageWorld.h"
 
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include <emmintrin.h>
 
 int32_t JMIExtraChannelBytes(int32_t kind) {
   switch (kind) {
@@ -381,14 +384,31 @@ int32_t JMITiledEXRReader::ReadTile(int32_t tileX, int32_t tileY, JMImage* image
       uint8_t* row = image->GetRow32(y);
       if (!row)
         continue;
-      for (uint32_t x = 0; x < fTileWidth; ++x)
+      for (uint32_t x = 0; x < fTileWidth; ++x) {
+        float v[4];
         for (int c = 0; c < 4; ++c) {
-          float v = float(in[4 * x + uint32_t(c)]);
+          v[c] = float(in[4 * x + uint32_t(c)]);
           if (gamma && c < 3)
-            v = std::pow(v, power);
-          if (pos[c] < 4)
-            row[4 * x + pos[c]] = unit_to_byte(v);
+            v[c] = std::pow(v[c], power);
         }
+        uint8_t bytes[4];
+        if (gJMIFourLaneConversion) {
+          // Scale, clamp and round the four channels at once; NaN gives 0 as max() keeps 0.
+          __m128 s = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(v), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+          s = _mm_min_ps(_mm_max_ps(s, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+          __m128i i = _mm_cvttps_epi32(s);
+          i = _mm_packs_epi32(i, i);
+          i = _mm_packus_epi16(i, i);
+          const int32_t packed = _mm_cvtsi128_si32(i);
+          memcpy(bytes, &packed, 4);
+        } else {
+          for (int c = 0; c < 4; ++c)
+            bytes[c] = unit_to_byte(v[c]);
+        }
+        for (int c = 0; c < 4; ++c)
+          if (pos[c] < 4)
+            row[4 * x + pos[c]] = bytes[c];
+      }
     }
   }
   return kJMIReadOK;
