@@ -53,7 +53,9 @@ bool BTrianglesOverlapOnAxis(const double axis[3], const double a[9], const doub
 struct BTriangleFace {
   int32_t id;
   int32_t v[3];  // vertex indices
-  float extra[5];
+  int32_t tag0;  // carried into collision pairs
+  int32_t tag1;
+  float extra[3];
 };
 static_assert(sizeof(BTriangleFace) == 36, "face records are 36 bytes");
 

@@ -1,0 +1,6 @@
+#include "engine/HEMovie.h"
+
+HEMovie* HECurrentMovie() {
+  static HEMovie movie;
+  return &movie;
+}

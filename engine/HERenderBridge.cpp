@@ -1,0 +1,3 @@
+#include "engine/HERenderBridge.h"
+
+std::atomic<int32_t> gRenderInProgress{0};

@@ -1,0 +1,67 @@
+#include "engine/HENoMap.h"
+#include "engine/HERendererImage.h"
+#include "engine/HETempFolder.h"
+#include "engine/HETempestShaderNode.h"
+
+#include <catch2/catch.hpp>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+TEST_CASE("texts that name no map", "[engine][texture]") {
+  const std::pair<const char*, bool> cases[] = {
+      {nullptr, true},    {"", true},          {":", true},          {":NO_MAP", true},
+      {"NO_MAP", true},   {":\"x", true},      {": \"x", true},      {":  \"x", false},
+      {"a.png", false},   {":Runtime:a", false}, {"NO_MAP2", false}};
+  for (auto [text, none] : cases)
+    CHECK(HEIsNoMapName(text) == none);
+}
+
+TEST_CASE("texture cache paths live in a private temporary folder", "[engine][texture]") {
+  std::string tmp = std::string(KIVO_TEST_BINARY_DIR) + "/engine-tmp";
+  mkdir(tmp.c_str(), 0755);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  std::string folder = HETempFolderPath().String();
+  CHECK(folder.rfind(tmp + "/halvo-", 0) == 0);
+  struct stat st;
+  REQUIRE(stat(folder.c_str(), &st) == 0);
+  CHECK((st.st_mode & 0777) == 0700);
+  CHECK(std::string(HETextureCachePath("C:\\maps\\wood.jpg").String()) ==
+        folder + "/HalvoTextureCache/wood.jpg.exr");
+  CHECK(std::string(HETextureCachePath("/maps/stone.png").String()) ==
+        folder + "/HalvoTextureCache/stone.png.exr");
+}
+
+TEST_CASE("renderer image records allocate and release their pixels", "[engine][texture]") {
+  HERendererImage image;
+  image.bounds[2] = 3;
+  image.bounds[3] = 2;
+  REQUIRE(HEAllocateImagePixels(&image) == 0);
+  CHECK(image.rowBytes == 12);
+  CHECK(image.pixels[23] == 128);
+  CHECK(image.gamma == 1.0f);
+  HEReleaseImagePixels(&image);
+  CHECK(image.pixels == nullptr);
+  CHECK(image.rowBytes == 0);
+}
+
+TEST_CASE("render descriptions turn image texts into cache paths", "[engine][texture]") {
+  HETempestShaderNode node(nullptr);
+  node.SetTypeName("image_map");
+  auto* image = new HETempestInput("Image_Source", kHEInputImage, 0, 0, 0);
+  image->SetText("/maps/wood.jpg");
+  node.AddInput(image);
+  auto* none = new HETempestInput("Other", kHEInputImage, 0, 0, 0);
+  none->SetText("NO_MAP");
+  node.AddInput(none);
+  HERenderNodeDesc description;
+  node.MakeRenderNodeDesc(&description, 1.0f);
+  REQUIRE(description.inputs.size() == 2);
+  CHECK(description.inputs[0].text == std::string(HETextureCachePath("/maps/wood.jpg").String()));
+  CHECK(description.inputs[1].text == "NO_MAP");
+  node.SetTypeName("movie");
+  node.MakeRenderNodeDesc(&description, 1.0f);
+  CHECK(description.inputs[0].text == "/maps/wood.jpg");
+}
