@@ -80,6 +80,11 @@ function(kivo_add_module name)
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")
   endif()
+  if(KIVO_SANITIZE)
+    # The vptr check makes a module refer to the type info of classes it shares with the program
+    # that loads it, which a program does not export; such a module would not load.
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr)
+  endif()
   set(map "${PROJECT_SOURCE_DIR}/cmake/module.map")
   target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,-Bsymbolic
     -Wl,--exclude-libs,ALL)
