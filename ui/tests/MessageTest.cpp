@@ -1,0 +1,106 @@
+#include "ui/QK_Message.h"
+
+#include <catch2/catch.hpp>
+
+#include <string>
+
+TEST_CASE("messages keep insertion order and own their sub-messages", "[ui][message]") {
+  QK_Message m;
+  CHECK(m.fWhat == 0);
+  CHECK(m.CountKeys() == 0);
+  m.Set("b", "1");
+  auto* sub = new QK_Message(7);
+  sub->Set("inner", "x");
+  m.SetMessage("a", sub);
+  m.Set("c", 3);  // third pair grows the arrays and keeps the sub-message
+  REQUIRE(m.CountKeys() == 3);
+  CHECK(std::string(m.GetKeyName(0)) == "b");
+  CHECK(std::string(m.GetKeyName(1)) == "a");
+  CHECK(std::string(m.GetKeyName(-1)).empty());
+  CHECK(std::string(m.GetKeyName(3)).empty());
+  CHECK(std::string(m.GetString("a")) == "msg");
+  QK_Message* got = nullptr;
+  REQUIRE(m.GetMessage("a", &got));
+  CHECK(got == sub);
+  CHECK(std::string(got->GetString("inner")) == "x");
+  m.SetMessage("a", sub);  // the same message again is kept, not deleted
+  CHECK(m.GetMessage("a") == sub);
+
+  QK_Message copy(m);  // deep copy
+  CHECK(copy.GetMessage("a") != sub);
+  CHECK(std::string(copy.GetMessage("a")->GetString("inner")) == "x");
+
+  m.Remove("a");
+  CHECK(m.CountKeys() == 2);
+  CHECK(std::string(m.GetKeyName(1)) == "c");
+  m.Remove("missing");
+  CHECK(m.CountKeys() == 2);
+  m.ClearKeys();
+  m.Set("z", "1");
+  CHECK(m.GetMessage("z") == nullptr);
+  CHECK(m.IndexOfKey("Z") == -1);  // keys are case-sensitive
+}
+
+TEST_CASE("typed values are stored as text", "[ui][message]") {
+  QK_Message m;
+  m.Set("bool", true);
+  m.Set("int", -12);
+  m.Set("float", 0.5f);
+  m.Set("color", rgb_color{1, 2, 3, 4});
+  m.Set("point", QK_Point(5, -6));
+  m.Set("rect", QK_Rect(1, 2, 3, 4));
+  m.Set("v2", QK_Vector2(1.5f, 2));
+  m.Set("v3", QK_Vector3(1, 2, 3));
+  int anchor = 0;
+  m.SetPtr("ptr", &anchor);
+  struct Row { const char* key; const char* text; };
+  const Row rows[] = {{"bool", "TRUE"}, {"int", "-12"}, {"float", "0.500000"},
+                      {"color", "1 2 3 4"}, {"point", "5 -6"}, {"rect", "1 2 3 4"},
+                      {"v2", "1.500000 2.000000"}, {"v3", "1.000000 2.000000 3.000000"}};
+  for (const Row& row : rows) {
+    INFO(row.key);
+    CHECK(std::string(m.GetString(row.key)) == row.text);
+  }
+  CHECK(m.GetPtr("ptr") == &anchor);
+  CHECK(m.GetPtr("nothing") == nullptr);
+  CHECK(m.GetPoint("point") == QK_Point(5, -6));
+  CHECK(m.GetRect("rect") == QK_Rect(1, 2, 3, 4));
+  CHECK(m.GetVector3("v3") == QK_Vector3(1, 2, 3));
+
+  for (const char* t : {"true", "True", "TRUE", "1"}) {
+    m.Set("b", t);
+    bool b = false;
+    CHECK(m.GetBool("b", &b));
+    CHECK(b);
+  }
+  for (const char* t : {"yes", "0"}) {
+    m.Set("b", t);
+    bool b = true;
+    CHECK(m.GetBool("b", &b));
+    CHECK_FALSE(b);
+  }
+  int32_t i = 99;
+  m.Set("n", "abc");
+  CHECK(m.GetInt("n", &i));  // present but not a number: unchanged, still true
+  CHECK(i == 99);
+  CHECK_FALSE(m.GetInt("missing", &i));
+
+  m.Set("c", "300 -4 12 255");
+  rgb_color c{};
+  CHECK(m.GetColor("c", &c));
+  CHECK(c == rgb_color{255, 0, 12, 255});
+
+  struct Kind { const char* text; bool isInt, isFloat, isBool; };
+  const Kind kinds[] = {{"-5", false, true, false}, {"", false, false, false},
+                        {"1e3", false, true, false}, {"0.25", false, true, false},
+                        {"1.5x", false, false, false}, {"42", true, true, false},
+                        {"False", false, false, true}};
+  for (const Kind& k : kinds) {
+    INFO(k.text);
+    m.Set("k", k.text);
+    CHECK(m.IsIntValue("k") == k.isInt);
+    CHECK(m.IsFloatValue("k") == k.isFloat);
+    CHECK(m.IsBoolValue("k") == k.isBool);
+  }
+  CHECK_FALSE(m.IsFloatValue("missing"));
+}
