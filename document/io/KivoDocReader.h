@@ -20,9 +20,9 @@
 
 class QK_Error;
 class QK_String;
-class QK_Vector2;
-class QK_Vector3;
-class QK_ColorVector;
+struct QK_Vector2;
+struct QK_Vector3;
+struct QK_ColorVector;
 struct rgb_color;
 class KivoDocWriter;
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-class QK_Vector2;
-class QK_Vector3;
-class QK_ColorVector;
+struct QK_Vector2;
+struct QK_Vector3;
+struct QK_ColorVector;
 struct rgb_color;
 
 class KivoDocWriter {
