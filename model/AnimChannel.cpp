@@ -254,7 +254,7 @@ int32_t AnimChannel::CountKeys() const { return Innermost()->fKeyCount; }
 int32_t AnimChannel::GetKeyWhen(int32_t id) const {
   const AnimChannel* ch = Innermost();
   if (id < 0 || id >= ch->fKeyCount) {
-    ReportOutOfRange("GetKeyWhen");
+    QK_ConsoleError("AnimChannel:GetKeyWhen - out of range");
     return 0;
   }
   return ch->fWhen[id];
@@ -306,13 +306,13 @@ static void set_key_when(AnimChannel* ch, int32_t id, int32_t frame, bool restri
 
 void AnimChannel::SetKeyWhen(int32_t id, int32_t frame) {
   AnimChannel* ch = Innermost();
-  if (id < 0 || id >= ch->fKeyCount) return ch->ReportOutOfRange("SetKeyWhen");
+  if (id < 0 || id >= ch->fKeyCount) return QK_ConsoleError("AnimChannel:SetKeyWhen - out of range");
   set_key_when(ch, id, frame, true);
 }
 
 void AnimChannel::SetKeyWhenNoRestriction(int32_t id, int32_t frame) {
   AnimChannel* ch = Innermost();
-  if (id < 0 || id >= ch->fKeyCount) return ch->ReportOutOfRange("SetKeyWhenNoRestriction");
+  if (id < 0 || id >= ch->fKeyCount) return QK_ConsoleError("AnimChannel:SetKeyWhenNoRestriction - out of range");
   set_key_when(ch, id, frame, false);
 }
 

@@ -111,7 +111,7 @@ TEST_CASE("bad key ids print the kind's out-of-range line and give the neutral v
                              "AnimString:GetValueByID - out of range",
                              "AnimVal:SetValueByID - out of range",
                              "AnimColor:DeleteKeyByID - out of range",
-                             "AnimVal:GetKeyWhen - out of range",
+                             "AnimChannel:GetKeyWhen - out of range",
                          });
   color.SetValueByID(0, rgb_color{255, 0, 51, 255});
   const QK_ColorVector c = color.GetValueByID(0);
@@ -141,7 +141,7 @@ TEST_CASE("keys move only strictly between their neighbours and re-sort on deman
   CHECK(sorted.GetKeyInterpModeByID(2) == INTERP_EASE);
 
   // Duplicates: the earlier key stays only when it alone is selected.
-  for (const auto sel : {std::make_pair(true, false), std::make_pair(true, true),
+  for (const auto& sel : {std::make_pair(true, false), std::make_pair(true, true),
                          std::make_pair(false, false)}) {
     AnimVal dup = Keys({{0, 0}, {10, 1}, {20, 2}});
     dup.SetKeySelectedByID(1, sel.first);
