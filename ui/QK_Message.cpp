@@ -1,11 +1,15 @@
 #include "ui/QK_Message.h"
 
+#include "foundation/QK_FileStream.h"
+#include "foundation/QK_MemStream.h"
 #include "foundation/QK_Path.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -324,4 +328,89 @@ const char* QK_Message::ClassName() const { return "QK_Message"; }
 
 bool QK_Message::IsKindOf(const char* name) const {
   return QK_IsName(name, "QK_Message") || QK_Object::IsKindOf(name);
+}
+
+// ================================================================================================
+// QK_Message - stream and file form
+// ================================================================================================
+
+void QK_Message::CopyFrom(QK_Message& source) {
+  if (&source == this) return;
+  QK_MemStream stream;
+  if (stream.OpenForWriting(128) != 0) return;
+  source.WriteToStream(&stream, true);
+  stream.Rewind();
+  ReadFromStream(&stream);
+}
+
+void QK_Message::WriteToStream(QK_IoStream* stream, bool withWhat) {
+  if (!stream) return;
+  if (withWhat) {
+    stream->WriteQuotedString("what");
+    stream->WriteIndent();
+    stream->WriteText(QK_String::Format("\"%d\"", fWhat).Buffer());
+    stream->WriteNewline();
+  }
+  std::vector<int32_t> order(static_cast<size_t>(fCount));
+  for (int32_t i = 0; i < fCount; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+    return std::strcmp(fKeys[a].Buffer(), fKeys[b].Buffer()) < 0;
+  });
+  for (const int32_t i : order) {
+    fKeys[i].RemoveChar('"');
+    stream->WriteIndent();
+    if (fValues[i].message) {
+      stream->WriteQuotedString("QK_Message_submessage");
+      stream->WriteText("\t");
+      stream->WriteQuotedString(fKeys[i].Buffer());
+      stream->WriteNewline();
+      fValues[i].message->WriteToStream(stream, withWhat);
+    } else {
+      fValues[i].text.RemoveChar('"');
+      stream->WriteQuotedString(fKeys[i].Buffer());
+      stream->WriteText("\t");
+      stream->WriteQuotedString(fValues[i].text.Buffer());
+      stream->WriteNewline();
+    }
+  }
+  stream->WriteIndent();
+  stream->WriteQuotedString("QK_Message_end");
+  stream->WriteText("\t");
+  stream->WriteQuotedString("TRUE");
+  stream->WriteNewline();
+}
+
+void QK_Message::ReadFromStream(QK_IoStream* stream) {
+  ClearKeys();
+  if (!stream) return;
+  QK_String key, value;
+  while (stream->ReadString(key) && stream->ReadString(value)) {
+    if (key.Equals("what")) {
+      int v;
+      if (std::sscanf(value.Buffer(), "%d", &v) == 1) fWhat = v;
+    } else if (key.Equals("QK_Message_end")) {
+      return;
+    } else if (key.Equals("QK_Message_submessage")) {
+      auto* sub = new QK_Message;
+      sub->ReadFromStream(stream);
+      SetMessage(value.Buffer(), sub);
+    } else {
+      Set(key.Buffer(), value.Buffer());
+    }
+  }
+}
+
+bool QK_Message::WriteFile(const char* path) {
+  QK_FileStream file;
+  if (file.Open(path, "w+") != 0) return false;
+  if (fCount > 0) WriteToStream(&file, false);
+  return file.CloseChecked();
+}
+
+bool QK_Message::ReadFile(const char* path) {
+  QK_FileStream file;
+  if (file.Open(path, "rb") != 0) return false;
+  ReadFromStream(&file);
+  file.Close();
+  return true;
 }

@@ -104,3 +104,78 @@ TEST_CASE("typed values are stored as text", "[ui][message]") {
   }
   CHECK_FALSE(m.IsFloatValue("missing"));
 }
+
+#include "foundation/QK_MemStream.h"
+#include "foundation/tests/TempFolder_p.h"
+
+#include <fstream>
+#include <sstream>
+
+TEST_CASE("the stream form sorts keys, nests sub-messages and drops quotes", "[ui][message]") {
+  QK_Message m(5);
+  m.Set("b", "x y");
+  m.Set("a", "1");
+  m.Set("q\"uo", "say \"hi\"");
+  auto* sub = new QK_Message(9);
+  sub->Set("deep", "z");
+  sub->SetMessage("deeper", new QK_Message(3));
+  m.SetMessage("sub", sub);
+
+  QK_MemStream stream;
+  stream.OpenForWriting(0);
+  QK_Message plain(5);
+  plain.Set("b", "x y");
+  plain.Set("a", "1");
+  plain.WriteToStream(&stream, true);
+  CHECK(std::string(stream.Data(), static_cast<size_t>(stream.Length())) ==
+        "\"what\"\"5\"\n\"a\"\t\"1\"\n\"b\"\t\"x y\"\n\"QK_Message_end\"\t\"TRUE\"\n");
+
+  QK_Message copy;
+  copy.CopyFrom(m);
+  CHECK(std::string(m.GetKeyName(2)) == "quo");  // quotes removed in the source as well
+  CHECK(std::string(m.GetString("quo")) == "say hi");
+  CHECK(copy.fWhat == 5);
+  REQUIRE(copy.CountKeys() == 4);
+  CHECK(std::string(copy.GetKeyName(0)) == "a");
+  CHECK(std::string(copy.GetKeyName(1)) == "b");
+  CHECK(std::string(copy.GetKeyName(2)) == "quo");
+  QK_Message* s = copy.GetMessage("sub");
+  REQUIRE(s);
+  CHECK(s->fWhat == 9);
+  CHECK(std::string(s->GetString("deep")) == "z");
+  REQUIRE(s->GetMessage("deeper"));
+  CHECK(s->GetMessage("deeper")->fWhat == 3);
+
+  // A plain pair named "what" sets the code of the message read back.
+  QK_Message odd;
+  odd.Set("what", "12");
+  QK_Message back;
+  back.CopyFrom(odd);
+  CHECK(back.fWhat == 12);
+  CHECK(back.CountKeys() == 0);
+}
+
+TEST_CASE("message files", "[ui][message]") {
+  TempFolder dir;
+  const std::string path = dir / "prefs.txt";
+  QK_Message empty;
+  CHECK(empty.WriteFile(path.c_str()));
+  CHECK(std::ifstream(path).peek() == EOF);
+  QK_Message read;
+  read.Set("keep", "1");
+  CHECK(read.ReadFile(path.c_str()));
+  CHECK(read.CountKeys() == 0);
+
+  QK_Message prefs;
+  prefs.Set("Window", QK_Rect(1, 2, 3, 4));
+  prefs.Set("Name", "a \\ b");
+  CHECK(prefs.WriteFile(path.c_str()));
+  std::stringstream bytes;
+  bytes << std::ifstream(path, std::ios::binary).rdbuf();
+  CHECK(bytes.str() == "\"Name\"\t\"a \\\\ b\"\r\n\"Window\"\t\"1 2 3 4\"\r\n\"QK_Message_end\"\t\"TRUE\"\r\n");
+  CHECK(read.ReadFile(path.c_str()));
+  CHECK(std::string(read.GetString("Name")) == "a \\ b");
+  CHECK(read.GetRect("Window") == QK_Rect(1, 2, 3, 4));
+  CHECK_FALSE(read.ReadFile((dir / "missing").c_str()));
+  CHECK(read.CountKeys() == 2);
+}
