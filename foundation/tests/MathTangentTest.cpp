@@ -11,10 +11,12 @@ TEST_CASE("Bezier tangents are unit directions", "[foundation]") {
   CHECK(tEnd.x == Approx(1.0f));
   const float arc[8] = {0, 0, 0, 10, 10, 10, 10, 0};
   const QK_Vector2 up = QK_BezierTangent(0.0f, arc);
-  CHECK(up.x == Approx(0.0f).margin(1e-3));
-  CHECK(up.y == Approx(1.0f));
+  // A forward difference of 0.005: close to the true direction, and of unit length.
+  CHECK(up.x == Approx(0.0f).margin(0.01));
+  CHECK(up.y == Approx(1.0f).epsilon(1e-3));
+  CHECK(up.x * up.x + up.y * up.y == Approx(1.0f));
   const QK_Vector2 top = QK_BezierTangent(0.5f, arc);
-  CHECK(top.x == Approx(1.0f));
+  CHECK(top.x == Approx(1.0f).epsilon(1e-3));
   const float point[8] = {5, 5, 5, 5, 5, 5, 5, 5};
   CHECK(QK_BezierTangent(0.3f, point) == QK_Vector2(0, 1));
 }
