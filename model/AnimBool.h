@@ -33,6 +33,9 @@ struct AnimBoolTraits {
 
   static const char* Name() { return "AnimBool"; }
   static const char* JSONType() { return "Bool"; }
+  static bool ReadLegacyValue(QK_IoStream& s, BoolKey& v);
+  static void WriteLegacyValue(QK_IoStream& s, BoolKey v);
+  static void WriteRuntimeValue(QK_IoStream& s, BoolKey v);
   static void WriteJSONValue(KivoDocWriter& w, BoolKey v);
   static void ReadJSONValue(KivoDocReader& r, BoolKey& v);
 };

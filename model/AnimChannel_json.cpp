@@ -5,9 +5,11 @@
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
 
+int32_t StoredPoseIndex(InterpSetting& s, AnimChannel& owner, bool toFile);
+
 // The index a pose key is stored with: in file mode actions of no duration are left out, so the
 // index skips them, and a key that plays such an action becomes a smooth key.
-static int32_t stored_pose_index(InterpSetting& s, AnimChannel& owner, bool toFile) {
+int32_t StoredPoseIndex(InterpSetting& s, AnimChannel& owner, bool toFile) {
   int32_t index = RoundHalfAway(s.val1);
   if (!toFile || index < 0) return index;
   const int32_t count = owner.CountActions();
@@ -25,7 +27,7 @@ static int32_t stored_pose_index(InterpSetting& s, AnimChannel& owner, bool toFi
 void InterpSetting::WriteJSON(KivoDocWriter& w, int dims, AnimChannel& owner, bool fileMode) {
   w.StartObject();
   if (interpMode == INTERP_POSE) {
-    const int32_t index = stored_pose_index(*this, owner, fileMode);
+    const int32_t index = StoredPoseIndex(*this, owner, fileMode);
     w.WriteIntMember("im", interpMode);
     w.Key("v1");
     w.WriteNumber(index);

@@ -43,6 +43,8 @@ struct AnimColorTraits {
   }
   static const char* Name() { return "AnimColor"; }
   static const char* JSONType() { return "Color"; }
+  static bool ReadLegacyValue(QK_IoStream& s, QK_ColorVector& v);
+  static void WriteLegacyValue(QK_IoStream& s, const QK_ColorVector& v);
   static void WriteJSONValue(KivoDocWriter& w, const QK_ColorVector& v);
   static void ReadJSONValue(KivoDocReader& r, QK_ColorVector& v);
 };

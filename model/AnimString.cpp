@@ -1,6 +1,7 @@
 #include "model/AnimString.h"
 
 #include "model/AnimTyped_json_p.h"
+#include "model/AnimTyped_legacy_p.h"
 
 #include <algorithm>
 
@@ -9,6 +10,14 @@ void AnimStringTraits::ReadJSONValue(KivoDocReader& r, QK_String& v) {
   std::string text;
   r.ValueAsString(&text);
   v.Set(text.c_str());
+}
+
+bool AnimStringTraits::ReadLegacyValue(QK_IoStream& s, QK_String& v) { return s.ReadString(v); }
+void AnimStringTraits::WriteLegacyValue(QK_IoStream& s, const QK_String& v) {
+  s.WriteQuotedString(v.Buffer());
+}
+void AnimStringTraits::WriteRuntimeValue(QK_IoStream& s, const QK_String& v) {
+  s.WriteJSONString(v.Buffer());
 }
 
 template class AnimTyped<AnimStringTraits>;

@@ -27,6 +27,9 @@ struct AnimStringTraits {
 
   static const char* Name() { return "AnimString"; }
   static const char* JSONType() { return "String"; }
+  static bool ReadLegacyValue(QK_IoStream& s, QK_String& v);
+  static void WriteLegacyValue(QK_IoStream& s, const QK_String& v);
+  static void WriteRuntimeValue(QK_IoStream& s, const QK_String& v);
   static void WriteJSONValue(KivoDocWriter& w, const QK_String& v);
   static void ReadJSONValue(KivoDocReader& r, QK_String& v);
 };

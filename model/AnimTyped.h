@@ -65,6 +65,9 @@ class AnimTyped : public AnimChannel {
   // ---- file forms ------------------------------------------------------------------------
   bool ReadJSON(KivoDocReader& reader, bool withActions, bool actionsOnly) override;
   void WriteJSON(KivoDocWriter& writer, bool withActions, bool actionsOnly) override;
+  bool ReadLegacy(QK_IoStream& stream, bool withActions, bool actionsOnly) override;
+  void WriteLegacy(QK_IoStream& stream, bool withActions, bool actionsOnly) override;
+  void WriteRuntimeJSON(QK_IoStream& stream, QK_Message* message) override;
 
   Cached value;
   std::vector<V> fValues;

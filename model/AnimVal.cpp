@@ -1,9 +1,18 @@
 #include "model/AnimVal.h"
 
 #include "model/AnimTyped_json_p.h"
+#include "model/AnimTyped_legacy_p.h"
 
 void AnimValTraits::WriteJSONValue(KivoDocWriter& w, float v) { w.WriteNumber(v); }
 void AnimValTraits::ReadJSONValue(KivoDocReader& r, float& v) { r.ValueAsFloat(&v); }
+
+bool AnimValTraits::ReadLegacyValue(QK_IoStream& s, float& v) { return s.ReadFloat(&v); }
+void AnimValTraits::WriteLegacyValue(QK_IoStream& s, float v) {
+  s.WriteFloat(v);
+}
+void AnimValTraits::WriteRuntimeValue(QK_IoStream& s, float v) {
+  s.WriteFloat(v);
+}
 
 template class AnimTyped<AnimValTraits>;
 

@@ -31,6 +31,9 @@ struct AnimValTraits {
   }
   static const char* Name() { return "AnimVal"; }
   static const char* JSONType() { return "Val"; }
+  static bool ReadLegacyValue(QK_IoStream& s, float& v);
+  static void WriteLegacyValue(QK_IoStream& s, float v);
+  static void WriteRuntimeValue(QK_IoStream& s, float v);
   static void WriteJSONValue(KivoDocWriter& w, float v);
   static void ReadJSONValue(KivoDocReader& r, float& v);
 };

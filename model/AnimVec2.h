@@ -24,6 +24,9 @@ struct AnimVec2Traits {
   static float NoiseZ(int c, int32_t, float, float) { return c == 0 ? 6.3456f : -3.2345f; }
   static const char* Name() { return "AnimVec2"; }
   static const char* JSONType() { return "Vec2"; }
+  static bool ReadLegacyValue(QK_IoStream& s, QK_Vector2& v);
+  static void WriteLegacyValue(QK_IoStream& s, const QK_Vector2& v);
+  static void WriteRuntimeValue(QK_IoStream& s, const QK_Vector2& v);
   static void WriteJSONValue(KivoDocWriter& w, const QK_Vector2& v);
   static void ReadJSONValue(KivoDocReader& r, QK_Vector2& v);
 };

@@ -26,6 +26,9 @@ struct AnimVec3Traits {
   }
   static const char* Name() { return "AnimVec3"; }
   static const char* JSONType() { return "Vec3"; }
+  static bool ReadLegacyValue(QK_IoStream& s, QK_Vector3& v);
+  static void WriteLegacyValue(QK_IoStream& s, const QK_Vector3& v);
+  static void WriteRuntimeValue(QK_IoStream& s, const QK_Vector3& v);
   static void WriteJSONValue(KivoDocWriter& w, const QK_Vector3& v);
   static void ReadJSONValue(KivoDocReader& r, QK_Vector3& v);
 };
