@@ -17,16 +17,7 @@ struct AnimColorTraits {
   static QK_ColorVector Default() { return QK_ColorVector(0, 0, 0, 1); }
   static QK_ColorVector Empty() { return QK_ColorVector(0, 0, 0, 1); }
   static QK_ColorVector Spare() { return QK_ColorVector(1, 1, 1, 1); }
-  // QK_ColorVector::AsColorStruct's rule (times 255, half away from zero, clamped), kept here
-  // until the foundation library builds its colour operations.
-  static rgb_color ToCached(const QK_ColorVector& v) {
-    const auto byte = [](float f) {
-      const float p = f * 255.0f;
-      const float r = static_cast<float>(static_cast<int32_t>(p > 0.0f ? p + 0.5f : p - 0.5f));
-      return static_cast<uint8_t>(r < 0.0f ? 0.0f : r > 255.0f ? 255.0f : r);
-    };
-    return rgb_color{byte(v.r), byte(v.g), byte(v.b), byte(v.a)};
-  }
+  static rgb_color ToCached(const QK_ColorVector& v) { return v.AsColorStruct(); }
   static QK_ColorVector FromCached(const rgb_color& c) {
     return QK_ColorVector(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
   }
