@@ -163,7 +163,7 @@ class AnimTyped : public AnimChannel {
   const AnimTyped* Inner() const { return static_cast<const AnimTyped*>(Innermost()); }
 
   // For strings: the text a lookup through a pose action returns.
-  mutable V fResultValue{};
+  mutable V fResultText{};
 
 };
 
@@ -549,8 +549,8 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
   if (frame <= k.W(0)) return &k.Val(0);
   // A value read through a pose action is kept in this channel, so the result stays valid.
   const auto through = [&](const AnimTyped* action, const V& first, int32_t f) {
-    fResultValue = ActionValueWithFirst(action, first, f);
-    return &fResultValue;
+    fResultText = ActionValueWithFirst(action, first, f);
+    return &fResultText;
   };
   const int32_t last = n - 1;
   if (frame > k.W(last)) {
