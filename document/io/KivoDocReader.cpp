@@ -277,16 +277,6 @@ bool KivoDocReader::ReadArray(const char* name, bool required, std::function<voi
   return true;
 }
 
-bool KivoDocReader::ReadPoint(const char* name, int32_t* x, int32_t* y) {
-  int32_t px = 0, py = 0;
-  bool all = false;
-  ReadObject(name, false, [&] { all = ReadInt("x", &px, false) && ReadInt("y", &py, false); });
-  if (!all) return false;
-  *x = px;
-  *y = py;
-  return true;
-}
-
 // ================================================================================================
 // KivoDocReader - file references
 // ================================================================================================

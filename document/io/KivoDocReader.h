@@ -25,6 +25,9 @@ struct QK_Vector3;
 struct QK_ColorVector;
 struct rgb_color;
 class KivoDocWriter;
+class QK_Message;
+class QK_Point;
+class QK_Rect;
 
 class QK_DocumentReader {
  public:
@@ -113,7 +116,14 @@ class KivoDocReader : public QK_DocumentReader {
   bool ReadVector2(const char* name, QK_Vector2* out);
   bool ReadVector3(const char* name, QK_Vector3* out);
   bool ReadColor(const char* name, rgb_color* out);
-  bool ReadPoint(const char* name, int32_t* x, int32_t* y);
+  bool ReadPoint(const char* name, QK_Point* out);
+  // "psd_layer_bounds": "left", "top", "right", "bottom".
+  bool ReadLayerBounds(QK_Rect* out);
+  // Fills the message from the named object's members in order (nested objects become owned
+  // sub-messages); "what" is not read.
+  bool ReadMessage(const char* name, QK_Message* out);
+  // Reads and discards the named string; the bookmark stays null.
+  bool ReadBookmark(const char* name, void** bookmark);
   bool ValueAsColorVector(QK_ColorVector* out);
   bool ValueAsVector2(QK_Vector2* out);
   bool ValueAsVector3(QK_Vector3* out);

@@ -105,22 +105,6 @@ void KivoDocWriter::WriteArray(const char* name, const std::function<void(KivoDo
   EndArray();
 }
 
-void KivoDocWriter::WritePoint(int32_t x, int32_t y) {
-  StartObject();
-  WriteIntMember("x", x);
-  WriteIntMember("y", y);
-  EndObject();
-}
-
-void KivoDocWriter::WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  StartObject();
-  WriteIntMember("top", top);
-  WriteIntMember("left", left);
-  WriteIntMember("right", right);
-  WriteIntMember("bottom", bottom);
-  EndObject();
-}
-
 // ================================================================================================
 // KivoDocWriter - file references
 // ================================================================================================

@@ -16,6 +16,9 @@ struct QK_Vector2;
 struct QK_Vector3;
 struct QK_ColorVector;
 struct rgb_color;
+class QK_Message;
+class QK_Point;
+class QK_Rect;
 
 class KivoDocWriter {
  public:
@@ -65,8 +68,11 @@ class KivoDocWriter {
   void WriteVector3(const QK_Vector3& v);
   void WriteColor(const rgb_color& c);      // bytes as integers
   void WriteColorF(const QK_ColorVector& c);  // floats as stored
-  void WritePoint(int32_t x, int32_t y);
-  void WriteRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // "top" first
+  void WritePoint(const QK_Point& p);
+  void WriteRect(const QK_Rect& r);  // "top" first, then "left", "right", "bottom"
+  // The message as one object: "what" first unless the writer has a document path, then every
+  // entry by the kind its text reads as (boolean, integer, number, string, nested message).
+  void WriteMessage(const QK_Message& message);
 
   // {"relativeTo": root name, "path": relative path with '/'}.
   void WriteFileReference(const char* path);

@@ -3,6 +3,9 @@
 #include "document/io/KivoDocWriter.h"
 #include "document/io/QK_Error.h"
 #include "foundation/QK_Color.h"
+#include "foundation/QK_Point.h"
+#include "foundation/QK_Rect.h"
+#include "ui/QK_Message.h"
 #include "foundation/QK_Vector.h"
 
 #include <catch2/catch.hpp>
@@ -132,8 +135,8 @@ TEST_CASE("composite reads store only complete values", "[document_io]") {
   rgb_color c{0, 0, 0, 0};
   CHECK_FALSE(r.ReadColor("c", &c));
   CHECK((c.r == 1 && c.g == 2));  // written as it goes
-  int32_t x = 0, y = 0;
-  CHECK((r.ReadPoint("p", &x, &y) && x == 3 && y == 4));
+  QK_Point p;
+  CHECK((r.ReadPoint("p", &p) && p.x == 3 && p.y == 4));
 }
 
 TEST_CASE("parse failures carry the parser's code in KivoDocReaderError", "[document_io]") {
@@ -208,4 +211,26 @@ TEST_CASE("file references resolve against roots, the document folder and moved 
   parse(memory, R"({"a":{"path":"images\\a.png","relativeTo":"Project"}})");
   CHECK(memory.ReadFileReference("a", &out));
   CHECK(out == "images/a.png");
+}
+
+TEST_CASE("messages, layer bounds and bookmarks are read from their objects", "[document_io]") {
+  KivoDocReader r;
+  parse(r, R"({"m":{"a":5,"b":2.5,"c":true,"d":{"e":"x"},"a":6},
+              "psd_layer_bounds":{"left":1,"top":2,"right":3,"bottom":4},"image_bookmark":"zz"})");
+  QK_Message m;
+  CHECK(r.ReadMessage("m", &m));
+  CHECK(std::string(m.GetString("a")) == "6");  // a later member replaces the earlier value
+  float b = 0;
+  CHECK((m.GetFloat("b", &b) && b == 2.5f));
+  bool c = false;
+  CHECK((m.GetBool("c", &c) && c));
+  QK_Message* d = m.GetMessage("d");
+  REQUIRE(d != nullptr);
+  CHECK(std::string(d->GetString("e")) == "x");
+  QK_Rect bounds;
+  CHECK(r.ReadLayerBounds(&bounds));
+  CHECK((bounds.left == 1 && bounds.top == 2 && bounds.right == 3 && bounds.bottom == 4));
+  void* bookmark = &b;
+  CHECK(r.ReadBookmark("image_bookmark", &bookmark));
+  CHECK(bookmark == nullptr);
 }

@@ -1,6 +1,8 @@
 #include "document/io/KivoDocWriter.h"
 
 #include "foundation/QK_Color.h"
+#include "foundation/QK_Rect.h"
+#include "ui/QK_Message.h"
 #include "foundation/QK_Vector.h"
 
 #include <catch2/catch.hpp>
@@ -74,7 +76,7 @@ TEST_CASE("strings are escaped as JSON and numbers and composites written as spe
     o.WriteFloatMember("f", 2.0f);
     o.WriteIntMember("i", INT32_MIN);
     o.Key("r");
-    o.WriteRect(1, 2, 3, 4);
+    o.WriteRect(QK_Rect(1, 2, 3, 4));
     o.Key("c");
     o.WriteColor(rgb_color{255, 0, 51, 255});
     o.Key("cf");
@@ -128,4 +130,24 @@ TEST_CASE("file references are written against the document folder and the roots
   KivoDocWriter memory;
   memory.WriteFileReference("/work/images/a.png");
   CHECK(text(memory) == R"({"relativeTo":"Absolute","path":"/work/images/a.png"})");
+}
+
+TEST_CASE("messages are written by the kind their texts read as", "[document_io]") {
+  QK_Message m(7);
+  m.Set("n", "12");
+  m.Set("neg", "-12");
+  m.Set("b", "True");
+  m.Set("f", "1.50");
+  m.Set("s", "a\"bc");
+  m.Set("e", "");
+  auto* nested = new QK_Message();
+  nested->Set("k", "x");
+  m.SetMessage("sub", nested);
+  KivoDocWriter memory;
+  memory.WriteMessage(m);
+  CHECK(text(memory) ==
+        R"({"what":7,"n":12,"neg":-12.0,"b":true,"f":1.5,"s":"abc","e":"","sub":{"what":0,"k":"x"}})");
+  KivoDocWriter file("/tmp/doc.kivoproj", SourceRootSet(), false);
+  file.WriteMessage(m);
+  CHECK(text(file).rfind(R"({"n":12,)", 0) == 0);
 }
