@@ -1,6 +1,12 @@
 #include "document/io/SourceRoot.h"
 
+#include "document/io/SourceRootsFile.h"
+
 #include <catch2/catch.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 TEST_CASE("roots are ordered by kind, deeper folders first, and found by prefix", "[document_io]") {
   SourceRootSet set;
@@ -37,4 +43,31 @@ TEST_CASE("roots are ordered by kind, deeper folders first, and found by prefix"
   CHECK(set.HasCustomRoot("/media"));
   set.RemoveRoot("/media", kRootCustom);
   CHECK_FALSE(set.HasCustomRoot("/media"));
+}
+
+TEST_CASE("SourceRoots.json keeps the named Custom roots", "[document_io]") {
+  const std::string file = std::string(KIVO_TEST_BINARY_DIR) + "/SourceRoots.json";
+  SourceRootSet set;
+  set.AddRoot("/media/props", kRootCustom, "Props");
+  set.AddRoot("/media/unnamed", kRootCustom, "");
+  set.AddRoot("/lib", kRootLibrary, nullptr);
+  REQUIRE(SaveSourceRootsFile(set, file.c_str()) == 0);
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CHECK(text == R"({"source_roots":{"custom_roots":[{"path":"/media/props","relativeTo":"Custom","name":"Props"}]}})");
+  SourceRootSet loaded;
+  loaded.AddRoot("/media/props", kRootCustom, "Kept");  // an entry already present stays
+  LoadSourceRootsFile(loaded, file.c_str());
+  LoadSourceRootsFile(loaded, "/nonexistent/SourceRoots.json");
+  REQUIRE(loaded.Roots().size() == 1);
+  CHECK(loaded.Roots()[0].name == "Kept");
+  std::ofstream(file) << R"({"source_roots":{"custom_roots":[{"path":"/a","name":"A"},{"path":5}]}})";
+  SourceRootSet damaged;
+  LoadSourceRootsFile(damaged, file.c_str());
+  CHECK(damaged.IsEmpty());
+  std::ofstream(file) << R"({"source_roots":{"custom_roots":[{"path":"\\srv\\x","name":"X"},{"path":"/y"}]}})";
+  SourceRootSet two;
+  LoadSourceRootsFile(two, file.c_str());
+  REQUIRE(two.Roots().size() == 2);
+  CHECK(two.Roots()[1].path == "/srv/x");
 }
