@@ -6,11 +6,7 @@
 #include <algorithm>
 
 void AnimStringTraits::WriteJSONValue(KivoDocWriter& w, const QK_String& v) { w.Key(v.Buffer()); }
-void AnimStringTraits::ReadJSONValue(KivoDocReader& r, QK_String& v) {
-  std::string text;
-  r.ValueAsString(&text);
-  v.Set(text.c_str());
-}
+void AnimStringTraits::ReadJSONValue(KivoDocReader& r, QK_String& v) { r.ValueAsString(&v); }
 
 bool AnimStringTraits::ReadLegacyValue(QK_IoStream& s, QK_String& v) { return s.ReadString(v); }
 void AnimStringTraits::WriteLegacyValue(QK_IoStream& s, const QK_String& v) {

@@ -105,6 +105,7 @@ class KivoDocReader : public QK_DocumentReader {
 
   // Reads of the current value; a wrong type throws.
   bool ValueAsString(std::string* out);
+  bool ValueAsString(QK_String* out);
   bool ValueAsFloat(float* out);
   bool ValueAsInt(int32_t* out);
   bool ValueAsBool(bool* out);

@@ -224,3 +224,9 @@ static void fill_message(const rapidjson::Value& object, QK_Message* out) {
 bool KivoDocReader::ReadMessage(const char* name, QK_Message* out) {
   return ReadObject(name, false, [&] { fill_message(TopValue(), out); });
 }
+
+bool KivoDocReader::ValueAsString(QK_String* out) {
+  ExpectString(TopValue());
+  out->Set(TopValue().GetString());
+  return true;
+}
