@@ -2,6 +2,8 @@
 
 #include "platform/Localize.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -54,6 +56,12 @@ int32_t QK_FileStream::Open(const char* path, const char* mode) {
   cmode[n] = 0;
   fFile = std::fopen(path, cmode);
   if (!fFile) return -6;
+  struct stat st;
+  if (fstat(fileno(fFile), &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder is no file to read
+    std::fclose(fFile);
+    fFile = nullptr;
+    return -6;
+  }
   fSavedPosition = std::ftell(fFile);
   return 0;
 }

@@ -86,10 +86,12 @@ class QK_Path : public QK_String {
   // --- program folders and temporary files
   static QK_Path ProgramFile();    // from /proc/self/exe
   static QK_Path ProgramFolder();  // its parent folder
-  // A new, empty file created exclusively (mode 0600) in the temporary folder; the name is
-  // unique. Empty path on failure.
+  // A new, empty file created exclusively (mode 0600) in TempFolder, under a name no other call
+  // or run can get ("qk_temp_<n>_XXXXXX"). The caller removes it. Empty path on failure.
   static QK_Path NewTempFilePath();
-  static QK_Path TempFolder();  // $TMPDIR, else /tmp
+  // The user's own folder for temporary files, "kivo-<uid>" below $TMPDIR (else /tmp), made with
+  // mode 0700; empty when it cannot be made or belongs to someone else.
+  static QK_Path TempFolder();
   // The given numbered file and the unbroken run of numbered files after it; caller owns.
   static QK_PathList* ImageSequenceFiles(const char* path);
   // Whether the program may write the file or into the folder; never the program's own folder.

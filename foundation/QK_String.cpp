@@ -274,8 +274,15 @@ int32_t QK_String::FindLast(const char* text) const {
   if (!text) return -1;
   const int32_t n = clamp_length(std::strlen(text));
   if (n == 0) return fLength;
-  for (int32_t i = fLength - n; i >= 0; --i)
+  // Jump between occurrences of the first byte, from the back.
+  size_t span = static_cast<size_t>(fLength - n + 1);
+  while (n <= fLength && span > 0) {
+    const void* p = memrchr(fBuffer, text[0], span);
+    if (!p) return -1;
+    const int32_t i = static_cast<int32_t>(static_cast<const char*>(p) - fBuffer);
     if (std::memcmp(fBuffer + i, text, static_cast<size_t>(n)) == 0) return i;
+    span = static_cast<size_t>(i);
+  }
   return -1;
 }
 

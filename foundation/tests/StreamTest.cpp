@@ -239,6 +239,7 @@ TEST_CASE("file streams: modes, text-mode line ends and reads", "[foundation][st
   CHECK(f.Write("x", 1) == 0);
   CHECK(f.Open(path.c_str(), nullptr) == -3);
   CHECK(f.Open((dir / "missing").c_str(), "rb") == -6);
+  CHECK(f.Open(dir.path.c_str(), "rb") == -6);  // a folder
   CHECK_FALSE(f.IsOpen());
   CHECK(f.IsFileBased());
   CHECK(f.Write("x", 1) == 0);
@@ -395,4 +396,25 @@ TEST_CASE("a legacy file written to disk reads back the same", "[foundation][str
       REQUIRE(v == static_cast<float>(i) * 0.25f - 100.0f);
     }
   }
+}
+
+TEST_CASE("script-embedded JSON strings parse with a real script engine", "[foundation][stream]") {
+  if (std::system("command -v node > /dev/null 2>&1") != 0) return;  // the oracle is optional
+  TempFolder dir;
+  const std::string name = "tab\there\nquote\" apostrophe' back\\slash </script> \x01 \xC3\xA9";
+  QK_FileStream f;
+  REQUIRE(f.Open((dir / "page.js").c_str(), "wb") == 0);
+  f.WriteText("var s = '");
+  f.WriteJSONString(name.c_str());
+  f.WriteText("';\nprocess.stdout.write(JSON.parse(s));\n");
+  REQUIRE(f.CloseChecked());
+  CHECK(slurp(dir / "page.js").find("</script>") == std::string::npos);
+  REQUIRE(std::system(("node '" + (dir / "page.js") + "' > '" + (dir / "out") + "'").c_str()) == 0);
+  CHECK(slurp(dir / "out") == name);
+
+  // The plain JSON escape gives a value that jq reads back byte for byte.
+  if (std::system("command -v jq > /dev/null 2>&1") != 0) return;
+  spit(dir / "value.json", "\"" + std::string(QK_String(name.c_str()).JsonEscape().Buffer()) + "\"");
+  REQUIRE(std::system(("jq -j . '" + (dir / "value.json") + "' > '" + (dir / "jq") + "'").c_str()) == 0);
+  CHECK(slurp(dir / "jq") == name);
 }

@@ -206,3 +206,18 @@ TEST_CASE("folded containment and whole-file reads", "[foundation][transform]") 
   CHECK(s.ReadFile((dir / "data").c_str()));
   CHECK(std::string(s.Buffer()) == "line\r\n");
 }
+
+TEST_CASE("XML escapes are well-formed for xmllint", "[foundation][transform]") {
+  if (std::system("command -v xmllint > /dev/null 2>&1") != 0) return;
+  TempFolder dir;
+  const std::string text = "a<b>&c\"d'e &amp; \xC3\xA9";
+  std::ofstream(dir / "doc.xml", std::ios::binary)
+      << "<r a=\"" << QK_String(text.c_str()).XmlEscape().Buffer() << "\">"
+      << QK_String(text.c_str()).XmlEscape().Buffer() << "</r>";
+  const std::string cmd = "xmllint --xpath 'concat(/r/@a, \"|\", /r)' '" + (dir / "doc.xml") + "' > '" +
+                          (dir / "out") + "' 2>/dev/null";
+  REQUIRE(std::system(cmd.c_str()) == 0);
+  std::ifstream in(dir / "out", std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CHECK(got.substr(0, text.size() * 2 + 1) == text + "|" + text);
+}
