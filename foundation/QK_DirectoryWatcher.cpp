@@ -27,7 +27,11 @@ namespace {
 // The changes that move a file's modification time forward as another program saves it: a write
 // session ends, the times are set, or a file is renamed into place. Plain writes are left out so
 // that one save gives one report, not one per written block.
-constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_ONLYDIR;
+constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO;
+// The changes that move a folder's own modification time forward: entries made, removed or
+// renamed inside it. The kernel reports them only to a watch of that folder, not of its parent,
+// so a registered folder gets a watch of its own whose notices count for its entry.
+constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 
 // Names of 260 or more UTF-16 units are left out, as the system this program comes from cannot
 // name them.
@@ -97,6 +101,8 @@ struct QK_DirectoryWatcher::FolderWatch {
   std::vector<std::unique_ptr<Entry>> entries;  // in Entry::Key order
   QK_Locker lock;
   int wd = -1;
+  // Registered entries that are folders: the kernel watch of each and the entry's name.
+  std::vector<std::pair<int, std::string>> folderEntries;
 
   std::vector<std::unique_ptr<Entry>>::iterator Find(const Entry& e) {
     auto it = std::lower_bound(entries.begin(), entries.end(), e.Key(),
@@ -147,8 +153,11 @@ void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* use
   entry->userData = userData;
   std::string folder;
   split(path, &folder, &entry->name);
+  const std::string name = entry->name;
   // Known from the start, so a notice about an unchanged file reports nothing.
   entry->time = stamp_of(path);
+  struct stat st;
+  const bool isFolder = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 
   QK_LockHolder hold(fFolderLock);
   FolderWatch* watch = FindWatch(folder);
@@ -162,14 +171,18 @@ void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* use
                                [](const FolderWatch* w, const std::string& f) { return w->folder < f; });
     fWatches.insert(at, watch);
     Queue([this, watch] { Begin(watch); });
-    return;
+  } else {
+    QK_LockHolder entries(watch->lock);
+    auto it = watch->Find(*entry);
+    if (it != watch->entries.end())
+      ++(*it)->uses;
+    else
+      watch->Insert(std::move(entry));
   }
-  QK_LockHolder entries(watch->lock);
-  auto it = watch->Find(*entry);
-  if (it != watch->entries.end())
-    ++(*it)->uses;
-  else
-    watch->Insert(std::move(entry));
+  if (isFolder) {
+    const std::string target = path;
+    Queue([this, folder, name, target] { AddFolderEntryWatch(folder, name, target); });
+  }
 }
 
 void QK_DirectoryWatcher::StopFolderWatch(FolderWatch* watch) {
@@ -355,8 +368,34 @@ int QK_DirectoryWatcher::ThreadMain(void* argument) {
   return 0;
 }
 
+int QK_DirectoryWatcher::AcquireWatch(const std::string& folder, uint32_t events) {
+  // Masks add up: one folder may be read for its files and for its own entry at once.
+  const int wd = inotify_add_watch(fInotify, folder.c_str(), events | IN_MASK_ADD | IN_ONLYDIR);
+  if (wd >= 0)
+    ++fWatchUses[wd];
+  return wd;
+}
+
+void QK_DirectoryWatcher::ReleaseWatch(int wd) {
+  auto it = fWatchUses.find(wd);
+  if (wd < 0 || it == fWatchUses.end())
+    return;
+  if (--it->second == 0) {
+    inotify_rm_watch(fInotify, wd);
+    fWatchUses.erase(it);
+  }
+}
+
+void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
+  ReleaseWatch(watch->wd);
+  for (const auto& folderEntry : watch->folderEntries)
+    ReleaseWatch(folderEntry.first);
+  watch->wd = -1;
+  watch->folderEntries.clear();
+}
+
 void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
-  const int wd = inotify_add_watch(fInotify, watch->folder.c_str(), kMask);
+  const int wd = AcquireWatch(watch->folder, kFileEvents);
   QK_LockHolder hold(fFolderLock);
   const bool listed = std::find(fWatches.begin(), fWatches.end(), watch) != fWatches.end();
   if (wd >= 0) {
@@ -367,20 +406,66 @@ void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
   // already taken out of the list is freed by its pending End.
   if (listed) {
     fWatches.erase(std::remove(fWatches.begin(), fWatches.end(), watch), fWatches.end());
+    ReleaseWatches(watch);
     delete watch;
   }
 }
 
+void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const std::string& name,
+                                              const std::string& target) {
+  const int wd = AcquireWatch(target, kFolderEvents);
+  if (wd < 0)
+    return;
+  QK_LockHolder hold(fFolderLock);
+  FolderWatch* watch = FindWatch(folder);
+  if (!watch) {
+    ReleaseWatch(wd);
+    return;
+  }
+  QK_LockHolder entries(watch->lock);
+  const std::pair<int, std::string> folderEntry(wd, name);
+  auto& list = watch->folderEntries;
+  if (std::find(list.begin(), list.end(), folderEntry) != list.end())
+    ReleaseWatch(wd);
+  else
+    list.push_back(folderEntry);
+}
+
 void QK_DirectoryWatcher::End(FolderWatch* watch) {
-  if (watch->wd >= 0) {
+  {
     QK_LockHolder hold(fFolderLock);
-    // Two spellings of one folder share the kernel's watch; it goes with the last of them.
-    const bool shared = std::any_of(fWatches.begin(), fWatches.end(),
-                                    [&](const FolderWatch* w) { return w->wd == watch->wd; });
-    if (!shared)
-      inotify_rm_watch(fInotify, watch->wd);
+    ReleaseWatches(watch);
   }
   delete watch;
+}
+
+void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed) {
+  // Under the folder lock.
+  QK_LockHolder entries(watch->lock);
+  for (auto& e : watch->entries) {
+    if (e->name != changed)
+      continue;
+    const std::string full = join(watch->folder, changed);
+    const Stamp now = stamp_of(full);
+    if (!is_later(now, e->time) || IsIgnored(full))
+      continue;
+    e->time = now;
+    auto* message = new QK_Message(e->code);
+    message->SetPtr("UserData", static_cast<const void*>(e->userData));
+    message->SetPtr("handler", static_cast<const void*>(e->handler));
+    message->Set("path", full.c_str());
+    const std::string folder = watch->folder;
+    QK_Handler* handler = e->handler;
+    const int32_t code = e->code;
+    void* userData = e->userData;
+    QK_PostToMainThread([this, message, folder, changed, handler, code, userData] {
+      // A handler that stopped watching (or was destroyed after RemoveView) meanwhile is not
+      // called.
+      if (StillRegistered(folder, changed, handler, code, userData))
+        handler->SendMessage(message);
+      delete message;
+    });
+  }
 }
 
 void QK_DirectoryWatcher::ReadEvents() {
@@ -392,47 +477,42 @@ void QK_DirectoryWatcher::ReadEvents() {
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      QK_LockHolder hold(fFolderLock);
       if (event->mask & IN_IGNORED) {
-        // The folder itself went away; its watch reads nothing more.
-        QK_LockHolder hold(fFolderLock);
-        for (FolderWatch* w : fWatches)
+        // The folder itself went away; its watches read nothing more.
+        fWatchUses.erase(event->wd);
+        for (FolderWatch* w : fWatches) {
           if (w->wd == event->wd)
             w->wd = -1;
+          auto& list = w->folderEntries;
+          list.erase(std::remove_if(list.begin(), list.end(),
+                                    [&](const auto& fe) { return fe.first == event->wd; }),
+                     list.end());
+        }
         continue;
       }
-      if (event->len == 0 || !event->name[0] || utf16_units(event->name) >= kMaxNameUnits)
-        continue;
       if (!fEnabled || !gMainWnd)
         continue;
-      const std::string changed = event->name;
-      QK_LockHolder hold(fFolderLock);
-      for (FolderWatch* watch : fWatches) {
-        if (watch->wd != event->wd)
-          continue;
-        QK_LockHolder entries(watch->lock);
-        for (auto& e : watch->entries) {
-          if (e->name != changed)
-            continue;
-          const std::string full = join(watch->folder, changed);
-          const Stamp now = stamp_of(full);
-          if (!is_later(now, e->time) || IsIgnored(full))
-            continue;
-          e->time = now;
-          auto* message = new QK_Message(e->code);
-          message->SetPtr("UserData", static_cast<const void*>(e->userData));
-          message->SetPtr("handler", static_cast<const void*>(e->handler));
-          message->Set("path", full.c_str());
-          const std::string folder = watch->folder;
-          QK_Handler* handler = e->handler;
-          const int32_t code = e->code;
-          void* userData = e->userData;
-          QK_PostToMainThread([this, message, folder, changed, handler, code, userData] {
-            // A handler that stopped watching (or was destroyed after RemoveView) meanwhile is
-            // not called.
-            if (StillRegistered(folder, changed, handler, code, userData))
-              handler->SendMessage(message);
-            delete message;
-          });
+      // A file of a watched folder.
+      if ((event->mask & kFileEvents) && event->len > 0 && event->name[0] &&
+          utf16_units(event->name) < kMaxNameUnits) {
+        const std::string changed = event->name;
+        for (FolderWatch* watch : fWatches)
+          if (watch->wd == event->wd)
+            Notice(watch, changed);
+      }
+      // The contents of a registered folder.
+      if (event->mask & kFolderEvents) {
+        for (FolderWatch* watch : fWatches) {
+          std::vector<std::string> names;
+          {
+            QK_LockHolder entries(watch->lock);
+            for (const auto& fe : watch->folderEntries)
+              if (fe.first == event->wd)
+                names.push_back(fe.second);
+          }
+          for (const std::string& name : names)
+            Notice(watch, name);
         }
       }
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,9 @@ public:
   // The watcher; the first call makes it and starts its thread.
   static QK_DirectoryWatcher* Shared();
 
-  // Registers for changes of the file at path. Registering the same handler, code, data and path
-  // again counts one more use of the same registration.
+  // Registers for changes of the file at path. A registered folder also reports when entries are
+  // made, removed or renamed inside it (its own modification time moves). Registering the same
+  // handler, code, data and path again counts one more use of the same registration.
   void WatchFile(QK_Handler* handler, int32_t code, void* userData, const char* path);
   // With a path: one use fewer of that registration; also, with includeSubfolders, removes the
   // registration of every watched folder below path from its parent's watch. Without a path:
@@ -62,7 +64,13 @@ private:
   void Queue(std::function<void()> request);
   void Begin(FolderWatch* watch);
   void End(FolderWatch* watch);
+  void AddFolderEntryWatch(const std::string& folder, const std::string& name,
+                           const std::string& target);
+  int AcquireWatch(const std::string& folder, uint32_t events);
+  void ReleaseWatch(int wd);
+  void ReleaseWatches(FolderWatch* watch);
   void ReadEvents();
+  void Notice(FolderWatch* watch, const std::string& changed);
   void StopFolderWatch(FolderWatch* watch);
   FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
   bool IsIgnored(const std::string& path) const;
@@ -75,6 +83,7 @@ private:
   std::vector<std::string> fIgnored;   // sorted, repeats allowed
 
   int fInotify = -1;
+  std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
   int fWake = -1;
   std::mutex fRequestLock;
   std::vector<std::function<void()>> fRequests;

@@ -131,6 +131,15 @@ float noise_at(int x, int y, int z) {
 // The lattice cell of one coordinate: the integer below c (the truncated value, one less for a
 // negative c), the fraction within the cell, and both lattice indices wrapped into 0..31.
 void lattice(float c, int* i0, int* i1, float* f) {
+  if (c > -1e9f && c < 1e9f) {
+    int i = static_cast<int>(c);
+    if (c < 0.0f)
+      i -= 1;
+    *f = c - static_cast<float>(i);
+    *i0 = i & 31;
+    *i1 = (i + 1) & 31;
+    return;
+  }
   if (!std::isfinite(c))
     c = 0.0f;
   // Wrapping in double keeps coordinates beyond the int range defined.

@@ -6,7 +6,10 @@
 
 #include <catch2/catch.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -204,4 +207,43 @@ TEST_CASE_METHOD(WatchFixture, "stopping a folder with its subfolders", "[founda
   watcher->WatchFile(&h, 3, nullptr, Path("missing/x.txt").c_str());
   Settle();
   CHECK(watcher->CountFolderWatches() == before);
+}
+
+TEST_CASE_METHOD(WatchFixture, "a registered folder reports entries made and removed inside it",
+                 "[foundation]") {
+  const std::string shots = Path("shots");
+  mkdir(shots.c_str(), 0755);
+  Recorder folderHandler, fileHandler;
+  watcher->WatchFile(&folderHandler, 4, nullptr, shots.c_str());
+  const std::string inside = shots + "/a.png";
+  Write(inside);
+  watcher->WatchFile(&fileHandler, 5, nullptr, inside.c_str()); // the same folder, read for files
+  Settle();
+  folderHandler.got.clear();
+
+  // New entries, renames and removals move the folder's time; the folder is reported each time
+  // its time moves forward.
+  auto changed = [&](const std::function<void()>& change) {
+    const size_t before = folderHandler.got.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(15)); // past the clock's resolution
+    change();
+    Settle();
+    return folderHandler.got.size() - before;
+  };
+  CHECK(changed([&] { Write(shots + "/b.png"); }) == 1);
+  CHECK(folderHandler.got.back().path == shots);
+  CHECK(changed([&] { std::rename((shots + "/b.png").c_str(), (shots + "/c.png").c_str()); }) == 1);
+  CHECK(changed([&] { unlink((shots + "/c.png").c_str()); }) == 1);
+  // Rewriting a file in it changes the file, not the folder.
+  CHECK(changed([&] { Write(inside); }) == 0);
+  CHECK(fileHandler.got.size() == 1);
+
+  // The folder's registration ends; the file inside is still read.
+  watcher->RemoveView(&folderHandler);
+  Settle();
+  Write(inside);
+  Settle();
+  CHECK(fileHandler.got.size() == 2);
+  CHECK(folderHandler.got.empty() == false);
+  watcher->RemoveView(&fileHandler);
 }
