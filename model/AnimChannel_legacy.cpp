@@ -5,10 +5,21 @@
 #include "foundation/QK_IoStream.h"
 
 #include <algorithm>
+#include <string>
+
+// The source file as the repository names it ("model/AnimVal.cpp"), not the build machine's path.
+static std::string source_name(const char* file) {
+  const std::string path = file ? file : "";
+  const size_t at = path.rfind("/model/");
+  if (at != std::string::npos) return path.substr(at + 1);
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool LegacyReadError(QK_IoStream& stream, const char* file, int line) {
   if (stream.fErrorText.IsEmpty()) {
-    const QK_String text = QK_String::Format("Read error at line %d. In code file %s, line %d.", stream.CountLines(), file, line);
+    const QK_String text = QK_String::Format("Read error at line %d. In code file %s, line %d.",
+                                             stream.CountLines(), source_name(file).c_str(), line);
     stream.fErrorText = text;
   }
   return false;

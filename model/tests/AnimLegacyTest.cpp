@@ -168,7 +168,7 @@ TEST_CASE("reading tolerates brackets and reports the first error", "[model][leg
   AnimVal cut;
   const std::string cutError = ReadFile(cut, "[ keys 2 0 1 0.1 0.5 1 0 0 0 1", 54, &ok);
   CHECK_FALSE(ok);
-  CHECK(cutError.rfind("Read error at line 1. In code file ", 0) == 0);
+  CHECK(cutError.rfind("Read error at line 1. In code file model/", 0) == 0);
   AnimVal negative;
   CHECK(ReadFile(negative, "[ keys -3 ]", 54, &ok).rfind("Read error at line 1.", 0) == 0);
   CHECK(negative.CountKeys() == 1);

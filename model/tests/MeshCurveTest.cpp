@@ -112,6 +112,16 @@ TEST_CASE("control points follow the curve rules", "[model][mesh]") {
   CHECK(Near(c1, {0, 1.999998f}));
 }
 
+TEST_CASE("control points at a frame use the animated positions", "[model][mesh]") {
+  CurveFixture f({{0, 0}, {3, 0}});
+  f.mesh.Point(1)->fAnimPos.SetValue(10, QK_Vector2(6, 0));
+  QK_Vector2 p0, c1, c2, p3;
+  f.curve->ComputeControlPointsAtFrame(0, p0, c1, c2, p3, 10, true);
+  CHECK((Near(p3, {6, 0}) && Near(c1, {1.999998f, 0})));
+  f.curve->ComputeControlPointsAtFrame(0, p0, c1, c2, p3, 0, true);
+  CHECK(Near(p3, {3, 0}));  // the current frame: the cached animated positions
+}
+
 TEST_CASE("handles are set, corrected and judged sharp", "[model][mesh]") {
   CurveFixture f({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
   f.curve->SetCurvature(1, 0, 0);
