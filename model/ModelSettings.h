@@ -1,0 +1,18 @@
+#pragma once
+// Program-wide settings of the application that the vector model reads. The application owns
+// them (preferences, scripts through KivoGlobals); tests set and restore them.
+
+#include "foundation/QK_Color.h"
+
+#include <cstdint>
+
+// The colour new points and styles take as their fill colour; opaque white at the factory.
+rgb_color FillCol();
+void SetFillCol(const rgb_color& c);
+// Control-point rules of new meshes: CURVE_INTERP_V7 (1, the default) or CURVE_INTERP_LEGACY (0).
+int32_t CurveInterpretation();
+void SetCurveInterpretation(int32_t rules);
+
+enum CurveInterp : int32_t { CURVE_INTERP_LEGACY = 0, CURVE_INTERP_V7 = 1 };
+constexpr float PEAKED = 0.0f;
+constexpr float SMOOTH = 0.3f;
