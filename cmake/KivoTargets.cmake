@@ -100,17 +100,20 @@ function(kivo_catch_main)
   endif()
 endfunction()
 
-# A test executable of one folder; its cases are registered with ctest one by one. Tests run in
-# their own folder with TZ=UTC so clocks and DOS times are the same everywhere.
+# A test executable of one folder; its cases are registered with ctest one by one and run as
+# separate processes in parallel, with TZ=UTC so clocks and DOS times are the same everywhere.
 function(kivo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PRIVATE;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kivo_target_defaults(${name})
   target_link_libraries(${name} PRIVATE kivo_catch_main ${ARG_PRIVATE})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  # KIVO_TEST_BINARY_DIR is a scratch folder of the running test process (cmake/kivo_test_dirs.h).
   target_compile_definitions(${name} PRIVATE
     KIVO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    KIVO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    KIVO_TEST_BINARY_DIR=kivo_test_scratch_dir\("${CMAKE_CURRENT_BINARY_DIR}"\))
+  target_compile_options(${name} PRIVATE
+    "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/kivo_test_dirs.h")
   catch_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "TZ=UTC" ${ARG_PROPERTIES})
