@@ -93,9 +93,12 @@ TEST_CASE("the end record is found behind comments and refused behind garbage",
   const std::string fake = end_record(0, 0, 0, "");
   CHECK(walk_zip(write_zip("fake-end.zip", build_zip(one, "xx" + fake + "yy"))).empty());
 
-  // Saturated counts without a zip64 locator.
+  // A saturated directory size without a zip64 locator; saturated counts alone are genuine.
+  std::string counts = end_record(0, 0, 0, "");
+  counts[8] = counts[9] = counts[10] = counts[11] = '\xFF';
+  CHECK(walk_zip(write_zip("counts.zip", std::string(30, 'z') + counts)).empty());
   std::string sat = end_record(0, 0, 0, "");
-  sat[8] = sat[9] = sat[10] = sat[11] = '\xFF';
+  sat[12] = sat[13] = sat[14] = sat[15] = '\xFF';
   CHECK_THROWS_WITH(walk_zip(write_zip("no-locator.zip", std::string(30, 'z') + sat)),
                     "bad zip64 end locator");
 }
