@@ -1,5 +1,6 @@
 // Zip records built by hand: end record search, zip64 fields, names, extra fields and the errors
 // of damaged structures.
+#include "archive/crypto/zip_crypto.h"
 #include "archive/streams/digest.h"
 #include "archive/tests/TestSupport.h"
 #include "archive/tests/ZipFixture.h"
@@ -235,4 +236,44 @@ TEST_CASE("text conversions follow the code page and UTF-8 rules", "[archive][zi
   CHECK(zip::ticks_to_dos(ticks) == (uint32_t(date) << 16 | time));
   CHECK(zip::ticks_to_dos(ticks - 10000000) == (uint32_t(date) << 16 | time));  // odd second up
   CHECK(zip::ticks_to_dos(zip::kUnixEpochTicks) == 0);  // before 1980
+}
+
+TEST_CASE("an encrypted item of unknown length reads its data descriptor as stored",
+          "[archive][zip][format]") {
+  const std::string dir = scratch_dir("zip_unlimited");
+  const std::string plain = sample_data(20000, 51);
+  write_file(dir + "/plain", plain);
+  REQUIRE(shell("python3 -c \"import zlib,sys\nc = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+                "d = open(sys.argv[1], 'rb').read()\nopen(sys.argv[2], 'wb').write(c.compress(d) + "
+                "c.flush())\" '" + dir + "/plain' '" + dir + "/raw'"));
+  const std::string raw = read_file(dir + "/raw");
+  const uint16_t dosTime = 0x7A31;
+  std::string payload = std::string(11, '\x5A') + char(dosTime >> 8) + raw;
+  pk::cipher k;
+  k.set_key("pw", 2);
+  k.encrypt(&payload[0], payload.size());
+  const uint32_t crc = crc_of(plain);
+  const std::string name = "secret.txt";
+  std::string zip = le(0x04034B50, 4) + le(20, 2) + le(9, 2) + le(8, 2) + le(dosTime, 2) +
+                    le(0x21, 2) + le(0, 4) + le(0, 4) + le(0, 4) + le(name.size(), 2) + le(0, 2) +
+                    name + payload + le(0x08074B50, 4) + le(crc, 4) + le(payload.size(), 4) +
+                    le(plain.size(), 4);
+  const std::string path = dir + "/unlimited.zip";
+  write_file(path, zip);
+  fs::file channel;
+  channel.open_path(path, fs::kReadShared);
+  zip::decoder_interface decoder(&channel);
+  decoder.set_passphrase("pw");
+  nio::input* in = decoder.open_item(0);
+  CHECK(read_all(*in) == plain);
+  CHECK_NOTHROW(decoder.close_item());
+  // A wrong CRC in the descriptor is caught, so the descriptor was found.
+  zip[zip.size() - 12] ^= 1;
+  write_file(path, zip);
+  fs::file channel2;
+  channel2.open_path(path, fs::kReadShared);
+  zip::decoder_interface decoder2(&channel2);
+  decoder2.set_passphrase("pw");
+  read_all(*decoder2.open_item(0));
+  CHECK_THROWS_WITH(decoder2.close_item(), "digest mismatch, data is invalid");
 }
