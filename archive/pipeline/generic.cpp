@@ -41,7 +41,11 @@ void reader::body::run() {
   try {
     owner->run();
   } catch (...) {
+    // The owner may still hold the element published last: let it finish with it before the
+    // walk ends, so no element is lost (cancellation also sets go).
+    if (owner->fOutstanding) owner->fGo.wait();
     owner->fCurrent = nullptr;
+    owner->fReady.set();
     throw;
   }
 }
@@ -72,19 +76,20 @@ element* reader::next() {
 
 void reader::wait_go() {
   fGo.wait();
+  fOutstanding = false;
   if (fCancelled.load(std::memory_order_acquire))
     basic::fail<basic::cancel_exception>("cancelled reader");
 }
 
 void reader::publish(element* e) {
   fCurrent = e;
+  fOutstanding = e != nullptr;
   fReady.set();
 }
 
 void reader::request_passphrase() {
   wait_go();
-  fCurrent = &fPassphraseElement;
-  fReady.set();
+  publish(&fPassphraseElement);
   wait_go();
 }
 

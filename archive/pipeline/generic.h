@@ -168,6 +168,7 @@ class reader : public basic::runnable {
   std::atomic<bool> fCancelled{false};
   std::atomic<bool> fEnded{false};
   element* fCurrent = nullptr;
+  bool fOutstanding = false;  // worker side: an element is published and not yet released
 };
 
 // ==== writer =====================================================================================

@@ -277,3 +277,24 @@ TEST_CASE("an encrypted item of unknown length reads its data descriptor as stor
   read_all(*decoder2.open_item(0));
   CHECK_THROWS_WITH(decoder2.close_item(), "digest mismatch, data is invalid");
 }
+
+TEST_CASE("a walk that fails on a header still hands over the items before it",
+          "[archive][zip][format]") {
+  std::string bytes = build_zip({item_spec("one", "1"), item_spec("two", "22"),
+                                 item_spec("three", "333")});
+  // The third central header loses its signature.
+  const size_t third = bytes.rfind("PK\x01\x02");
+  bytes[third + 2] = 9;
+  const std::string path = write_zip("walk-fail.zip", bytes);
+  fs::file channel;
+  channel.open_path(path, fs::kReadShared);
+  zip::reader_interface reader(&channel);
+  reader.start();
+  std::vector<std::string> seen;
+  while (generic::element* e = reader.next()) {
+    if (e->as_fork()) seen.push_back(e->name);
+    reader.resume();
+  }
+  CHECK(seen == std::vector<std::string>{"one", "two"});
+  CHECK_THROWS_WITH(reader.finish(), "bad zip item header");
+}
