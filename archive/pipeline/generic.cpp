@@ -29,7 +29,9 @@ reader::reader(nio::input* source)
   fReady.reset();
 }
 
-reader::~reader() {
+reader::~reader() { stop_worker(); }
+
+void reader::stop_worker() {
   fCancelled.store(true, std::memory_order_release);
   fGo.set();
   fThread.join();
@@ -101,11 +103,14 @@ writer::writer(nio::output* target)
   fThread.set_on_end(&writer::on_end, this);
 }
 
-writer::~writer() {
+writer::~writer() { stop_worker(); }
+
+void writer::stop_worker() {
   if (!fJoined) {
     fCancelled.store(true, std::memory_order_release);
     fGo.set();
     fThread.join();
+    fJoined = true;
   }
 }
 
