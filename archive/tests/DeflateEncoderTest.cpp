@@ -3,7 +3,7 @@
 #include "archive/codecs/deflate_output.h"
 #include "archive/codecs/deflate_tree.h"
 #include "archive/tests/TestSupport.h"
-#include "archive/tests/ZlibOracle.h"
+#include "archive/tests/CodecOracles.h"
 
 #include <catch2/catch.hpp>
 

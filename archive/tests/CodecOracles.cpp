@@ -1,5 +1,6 @@
-#include "archive/tests/ZlibOracle.h"
+#include "archive/tests/CodecOracles.h"
 
+#include <bzlib.h>
 #include <zlib.h>
 
 namespace archive_test {
@@ -22,6 +23,15 @@ bool zlib_inflate_raw(const std::string& compressed, std::string* out) {
   bool ok = rc == Z_STREAM_END && z.avail_in == 0;
   inflateEnd(&z);
   return ok;
+}
+
+bool bz2_decompress(const std::string& compressed, size_t max_size, std::string* out) {
+  out->assign(max_size + 1, '\0');
+  unsigned int n = unsigned(out->size());
+  int rc = BZ2_bzBuffToBuffDecompress(&(*out)[0], &n, const_cast<char*>(compressed.data()),
+                                      unsigned(compressed.size()), 0, 0);
+  out->resize(rc == BZ_OK ? n : 0);
+  return rc == BZ_OK;
 }
 
 }  // namespace archive_test
