@@ -45,6 +45,25 @@ class bit_input : public filter_input {
 
   // Makes at least n bits available. False only with S = 1 at the end of the source.
   bool fill(unsigned n) {
+    if (fCount >= n) return true;
+    if (fDirect && fDirect->pushback_count() == 0) {
+      // Fast path: take bytes straight from the buffer below, as many as fit.
+      uint64_t avail = fDirect->available();
+      if (avail == 0) avail = fDirect->refill();
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(fDirect->peek());
+      uint64_t used = 0;
+      while (fCount <= 56 && used < avail) {
+        const unsigned c = p[used++];
+        if (L)
+          fBits |= uint64_t(c) << fCount;
+        else
+          fBits = (fBits << 8) | c;
+        if (R) fReversed = (fReversed << 8) | kBitReversal[c];
+        fCount += 8;
+      }
+      fDirect->consume(used);
+      if (fCount >= n) return true;
+    }
     while (fCount < n) {
       int c = fSource->get();
       if (c < 0) {
@@ -93,6 +112,11 @@ class bit_input : public filter_input {
   void align() { drop(fCount & 7); }
 
   unsigned count() const { return fCount; }
+  // Lets fill read straight from the buffer of `source`, which must be this reader's source.
+  void set_direct(buffered_input* source) {
+    fSource = source;
+    fDirect = source;
+  }
   uint64_t zero_count() const { return fZeros; }
   // Past the end, at most `limit` zero bytes are supplied; the next one raises an
   // algorithm_exception with `message` (a fixed text). Unlimited by default.
@@ -121,6 +145,7 @@ class bit_input : public filter_input {
   uint64_t fZeros = 0;
   uint64_t fZeroLimit = ~uint64_t(0);
   const char* fZeroMessage = "";
+  buffered_input* fDirect = nullptr;
 };
 
 // Least-significant-bit-first bit writer (used by the deflate encoder).

@@ -93,6 +93,12 @@ void buffered_input::close() {
       fSource->unread(fBuffer.data() + fCursor, fLimit - fCursor);
       fLimit = fCursor = 0;
     }
+    // Bytes given back to this stream come before the buffered ones.
+    if (pushback_count()) {
+      basic::buffer<char> back(pushback_count());
+      read(back.data(), back.count());
+      fSource->unread(back.data(), back.count());
+    }
     fBuffer.resize(0);
   } catch (...) {
     // Closing never fails: the source may refuse the bytes, the buffer may be static.

@@ -1,0 +1,212 @@
+#include "archive/codecs/deflate_input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace deflate {
+namespace {
+
+struct code_tables {
+  uint32_t lengthBase[32];
+  uint8_t lengthExtra[32];
+  uint32_t distBase[50];
+  uint8_t distExtra[50];
+  code_tables() {
+    uint32_t base = 0;
+    for (int code = 0; code < 28; ++code) {
+      lengthExtra[code] = uint8_t(code < 8 ? 0 : code / 4 - 1);
+      lengthBase[code] = base;
+      base += 1u << lengthExtra[code];
+    }
+    lengthBase[28] = 255, lengthExtra[28] = 0;  // symbol 285: length 258
+    lengthBase[29] = lengthBase[30] = 0, lengthExtra[29] = lengthExtra[30] = 0;  // 286, 287
+    uint64_t d = 0;
+    for (int code = 0; code < 50; ++code) {
+      distExtra[code] = uint8_t(code < 4 ? 0 : code / 2 - 1);
+      distBase[code] = uint32_t(std::min<uint64_t>(d, 0xFFFFFFFFu));
+      d += uint64_t(1) << distExtra[code];
+    }
+  }
+};
+const code_tables kTables;
+
+const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
+// Past the end of its input a valid stream needs at most two padding bytes (a 15-bit look-ahead);
+// more means the data was cut short.
+constexpr uint64_t kPaddingLimit = 8;
+const char kTruncated[] = "unexpected end of deflate data";
+constexpr uint64_t kReadAhead = 4096;
+
+// The decoder reads its source through its own buffer; the bytes left in it go back on close.
+class owned_buffer : public nio::buffered_input {
+ public:
+  using nio::buffered_input::buffered_input;
+};
+}  // namespace
+
+decompressor::decompressor(nio::input* source, nio::output* output, int extent)
+    : nio::transform(source, output), fExtent(extent) {
+  if (extent < 10 || extent > 25) basic::fail<basic::algorithm_exception>("bad deflate extent");
+  fDeflate64 = extent == 16;
+  fHistory = uint64_t(1) << extent;
+  const uint64_t longest = fDeflate64 ? 65794 : 258;
+  fWindow.reallocate(fHistory + longest + 65536);
+  fBits.set_zero_limit(kPaddingLimit, kTruncated);
+}
+
+void decompressor::process() {
+  owned_buffer buffered(fInput, kReadAhead);
+  buffered.open();
+  fBits.set_direct(&buffered);
+  fBits.open();
+  fHeld = fWritten = 0;
+  bool last = false;
+  while (!last) {
+    fBits.fill(3);
+    last = fBits.take(1) != 0;
+    const uint32_t type = fBits.take(2);
+    if (type == 0) {
+      decode_stored();
+    } else if (type == 1) {
+      uint8_t lit[288], dist[50];
+      std::memset(lit, 8, 144);
+      std::memset(lit + 144, 9, 112);
+      std::memset(lit + 256, 7, 24);
+      std::memset(lit + 280, 8, 8);
+      std::memset(dist, 5, 32);
+      std::memset(dist + 32, 0, 18);
+      fLiterals.build(lit);
+      fDistances.build(dist);
+      decode_huffman();
+    } else if (type == 2) {
+      read_dynamic_tables();
+      decode_huffman();
+    } else {
+      basic::fail<basic::algorithm_exception>("bad deflate block type");
+    }
+  }
+  if (fHeld > fWritten) fOutput->write(fWindow.data() + fWritten, fHeld - fWritten);
+  fWritten = fHeld;
+  fBits.close();
+  buffered.close();
+}
+
+void decompressor::flush_window(uint64_t incoming) {
+  if (fHeld + incoming <= fWindow.count()) return;
+  if (fHeld > fWritten) fOutput->write(fWindow.data() + fWritten, fHeld - fWritten);
+  fWritten = fHeld;
+  if (fHeld > fHistory) {
+    const uint64_t drop = std::min(fWritten, fHeld - fHistory);
+    std::memmove(fWindow.data(), fWindow.data() + drop, fHeld - drop);
+    fHeld -= drop;
+    fWritten -= drop;
+  }
+}
+
+void decompressor::decode_stored() {
+  fBits.align();
+  fBits.fill(32);
+  const uint32_t len = fBits.take(16);
+  const uint32_t nlen = fBits.take(16);
+  if ((len ^ 0xFFFF) != nlen)
+    basic::fail<basic::algorithm_exception>("deflate compressed size mismatch");
+  uint32_t left = len;
+  // Whole bytes still in the bit buffer first, then straight from the source.
+  while (left > 0 && fBits.count() >= 8) {
+    flush_window(1);
+    fWindow[fHeld++] = uint8_t(fBits.take(8));
+    --left;
+  }
+  while (left > 0) {
+    flush_window(left);
+    const uint64_t room = std::min<uint64_t>(left, fWindow.count() - fHeld);
+    const uint64_t got = fBits.source()->read(fWindow.data() + fHeld, room);
+    fHeld += got;
+    left -= uint32_t(got);
+    if (got < room) basic::fail<basic::algorithm_exception>(kTruncated);
+  }
+}
+
+void decompressor::read_dynamic_tables() {
+  fBits.fill(14);
+  const uint32_t hlit = fBits.take(5) + 257;
+  const uint32_t hdist = fBits.take(5) + 1;
+  const uint32_t hclen = fBits.take(4) + 4;
+  uint8_t clen[19] = {};
+  for (uint32_t i = 0; i < hclen; ++i) clen[kCodeLengthOrder[i]] = uint8_t(fBits.take(3));
+  fCodeLengths.build(clen);
+
+  uint8_t lengths[288 + 32] = {};
+  const uint32_t total = hlit + hdist;
+  uint32_t n = 0;
+  while (n < total) {
+    const uint32_t sym = fCodeLengths.decode(fBits);
+    if (sym < 16) {
+      lengths[n++] = uint8_t(sym);
+      continue;
+    }
+    uint32_t repeat;
+    uint8_t value = 0;
+    if (sym == 16) {
+      if (n == 0) basic::fail<basic::algorithm_exception>("bad deflate code lengths");
+      value = lengths[n - 1];
+      repeat = 3 + fBits.take(2);
+    } else if (sym == 17) {
+      repeat = 3 + fBits.take(3);
+    } else {
+      repeat = 11 + fBits.take(7);
+    }
+    // A repeat running past the end is cut there.
+    while (repeat-- > 0 && n < total) lengths[n++] = value;
+  }
+  uint8_t lit[288] = {}, dist[50] = {};
+  std::memcpy(lit, lengths, hlit);
+  std::memcpy(dist, lengths + hlit, hdist);
+  fLiterals.build(lit);
+  fDistances.build(dist);
+}
+
+void decompressor::decode_huffman() {
+  uint8_t* const window = fWindow.data();
+  for (;;) {
+    const uint32_t sym = fLiterals.decode(fBits);
+    if (sym < 256) {
+      if (fHeld + 1 > fWindow.count()) flush_window(1);
+      window[fHeld++] = uint8_t(sym);
+      continue;
+    }
+    if (sym == 256) return;
+    uint32_t length;
+    const uint32_t code = sym - 257;
+    if (code == 28 && fDeflate64) {
+      length = 3 + fBits.take(16);
+    } else {
+      const uint8_t extra = kTables.lengthExtra[code];
+      length = kTables.lengthBase[code] + 3 + (extra ? fBits.take(extra) : 0);
+    }
+    const uint32_t dcode = fDistances.decode(fBits);
+    const uint8_t dextra = kTables.distExtra[dcode];
+    const uint64_t distance = uint64_t(kTables.distBase[dcode]) + 1 + (dextra ? fBits.take(dextra) : 0);
+    if (distance > fHeld || distance > fHistory)
+      basic::fail<basic::algorithm_exception>("bad deflate distance");
+    if (fHeld + length > fWindow.count()) flush_window(length);
+    uint8_t* to = window + fHeld;
+    const uint8_t* from = to - distance;
+    if (distance >= length) {
+      std::memcpy(to, from, length);
+    } else if (distance == 1) {
+      std::memset(to, *from, length);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+    fHeld += length;
+  }
+}
+
+input::input(nio::input* source, int extent) : nio::transform_input<decompressor>(source) {
+  set_engine(std::make_unique<decompressor>(source, &fPipe, extent));
+}
+
+}  // namespace deflate

@@ -1,0 +1,46 @@
+// Deflate (RFC 1951, zip method 8) and Deflate64 (zip method 9) decoding as an input stream. The
+// decoder runs on a worker thread and hands its output through a pipe; after the final block the
+// whole bytes it read ahead are given back to the source, so the next reader of the source (a zip
+// data descriptor) starts right after the deflate data.
+#pragma once
+
+#include "archive/codecs/huffman.h"
+#include "archive/streams/bit_stream.h"
+#include "archive/streams/pipe.h"
+
+namespace deflate {
+
+// The decoding engine. Failures are basic::algorithm_exception: "bad deflate extent",
+// "bad deflate block type", "deflate compressed size mismatch", "bad deflate distance",
+// "bad deflate code lengths", "unexpected end of deflate data" and the Huffman table messages.
+class decompressor : public nio::transform {
+ public:
+  // extent: log2 of the window, 10..25; 15 for deflate, 16 for Deflate64.
+  decompressor(nio::input* source, nio::output* output, int extent);
+  void process() override;
+
+ private:
+  void decode_stored();
+  void decode_huffman();
+  void read_dynamic_tables();
+  void flush_window(uint64_t incoming);
+
+  int fExtent;
+  bool fDeflate64;
+  uint64_t fHistory;  // 2^extent
+  nio::bit_input<true, true, false> fBits;
+  huffman::decoder<288, 15, true> fLiterals;
+  huffman::decoder<50, 15, true> fDistances;
+  huffman::decoder<19, 15, true> fCodeLengths;
+  basic::buffer<uint8_t> fWindow;
+  uint64_t fHeld = 0;
+  uint64_t fWritten = 0;
+};
+
+// Reads the decoded bytes of a deflate stream from `source` (not owned).
+class input : public nio::transform_input<decompressor> {
+ public:
+  input(nio::input* source, int extent);
+};
+
+}  // namespace deflate
