@@ -1,0 +1,268 @@
+// The writing half of the handle interface.
+#include "archive/handle/archive_handle_p.h"
+
+#include "archive/streams/exception.h"
+
+#include <chrono>
+#include <new>
+
+namespace zip_handle {
+namespace {
+uint64_t (*gClock)() = nullptr;
+}
+void set_clock(uint64_t (*clock)()) {
+  gClock = clock;
+}
+uint64_t now() {
+  if (gClock)
+    return gClock();
+  auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count() / 100) +
+         116444736000000000ull;
+}
+}  // namespace zip_handle
+
+namespace {
+
+void record(ArchiveHandle* h, const char* text) {
+  try {
+    h->message = text;
+  } catch (...) {
+    h->message.clear();
+  }
+}
+
+// True when h is a handle of the expected kind; a handle of the other kind gets the message.
+bool check_kind(ArchiveHandle* h, uint32_t expected) {
+  if (!h)
+    return false;
+  if (h->kind == expected)
+    return true;
+  record(h, expected == ArchiveHandle::kWriter
+                ? "inadmissible usage of archive handle obtained for writing"
+                : "inadmissible usage of archive handle obtained for reading");
+  return false;
+}
+
+// Runs body, turning every escaping failure into the handle's message.
+template <class Body>
+bool guarded(ArchiveHandle* h, const char* unidentified, Body&& body) {
+  try {
+    return body();
+  } catch (const basic::exception& e) {
+    record(h, e.what());
+  } catch (const std::exception& e) {
+    record(h, e.what());
+  } catch (...) {
+    record(h, unidentified);
+  }
+  return false;
+}
+
+// The name as the writer stores it: a leading '\' dropped, '/' to '_', '\' to '/'.
+std::string stored_item_name(const char* name) {
+  std::string n = name;
+  if (!n.empty() && n[0] == '\\')
+    n.erase(0, 1);
+  for (char& c : n) {
+    if (c == '/')
+      c = '_';
+    else if (c == '\\')
+      c = '/';
+  }
+  return n;
+}
+
+bool finish_item(ArchiveWriterHandle* h) {
+  h->pipe.finish();
+  h->writer->wait();
+  h->in_progress = false;
+  return true;
+}
+
+}  // namespace
+
+ArchiveWriterHandle::~ArchiveWriterHandle() {
+  // The writer goes first: its worker may still read the pipe.
+  writer.reset();
+}
+
+bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** handle) {
+  if (!handle)
+    return false;
+  *handle = nullptr;
+  auto* h = new (std::nothrow) ArchiveWriterHandle();
+  if (!h)
+    return false;
+  *handle = h;
+  return guarded(h, "unidentified problem while creating an archive", [&] {
+    if (!path || !*path) {
+      record(h, "no archive file is specified (zero pointer to string)");
+      return false;
+    }
+    h->file.set_path(path);
+    h->file.create();
+    nio::output* target = &h->file;
+    if (!h->file.seek(0)) {
+      h->sequential = std::make_unique<sequential_output>(&h->file);
+      target = h->sequential.get();
+    }
+    try {
+      h->writer = std::make_unique<zip::writer_interface>(target);
+    } catch (const std::bad_alloc&) {
+      record(h, "cannot allocate memory for archive writer");
+      return false;
+    }
+    h->writer->start();
+    h->writer->wait();  // the worker announces that it waits for the first item
+    return true;
+  });
+}
+
+bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
+  if (!check_kind(handle, ArchiveHandle::kWriter))
+    return false;
+  auto* h = static_cast<ArchiveWriterHandle*>(handle);
+  return guarded(h, "unidentified problem while creating file in archive", [&] {
+    if (h->in_progress) {
+      record(h, "cannot start file encoding while previous file encoding is in progress");
+      return false;
+    }
+    if (!name || !*name) {
+      record(h, "name of the file to create is missing or empty");
+      return false;
+    }
+    if (!h->writer) {
+      record(h, "unexpected writer behavior");
+      return false;
+    }
+    const std::string n = stored_item_name(name);
+    const uint64_t time = zip_handle::now();
+    zip::compression_settings c;
+    c.method = h->method;
+    c.level = h->level;
+    h->writer->set_compression(c);
+    h->writer->set_encryption(zip::encryption_settings());
+    generic::file f;
+    f.name = n;
+    f.time1 = f.time2 = time;
+    f.attributes = 0;
+    generic::fork k;
+    k.name = n;
+    k.size = 1;  // not empty: every item is compressed
+    h->writer->add(f);
+    h->writer->add(k);
+    generic::element* e = h->writer->exchange();
+    if (!e) {
+      record(h, "unexpected writer behavior");
+      return false;
+    }
+    generic::fork* announced = e->as_fork();
+    if (!announced) {
+      record(h, "unexpected writer element");
+      return false;
+    }
+    if (announced->fork_type != 0) {
+      record(h, "unexpected writer fork type");
+      return false;
+    }
+    announced->input = &h->pipe;
+    h->pipe.open();
+    h->writer->resume();
+    h->in_progress = true;
+    return true;
+  });
+}
+
+bool zip_writer_encode(ArchiveHandle* handle, const void* data, uint32_t size) {
+  if (!check_kind(handle, ArchiveHandle::kWriter))
+    return false;
+  auto* h = static_cast<ArchiveWriterHandle*>(handle);
+  return guarded(h, "unidentified problem during file encoding", [&] {
+    if (!h->in_progress) {
+      record(h, "cannot encode buffer - encoding is not started");
+      return false;
+    }
+    if (size == 0)
+      return true;
+    if (!data) {
+      record(h, "cannot encode data - zero pointer to input buffer");
+      return false;
+    }
+    h->pipe.write(data, size);
+    return true;
+  });
+}
+
+bool zip_writer_finish_file(ArchiveHandle* handle) {
+  if (!check_kind(handle, ArchiveHandle::kWriter))
+    return false;
+  auto* h = static_cast<ArchiveWriterHandle*>(handle);
+  return guarded(h, "unidentified problem during file encoding", [&] {
+    if (!h->in_progress) {
+      record(h, "cannot finish file encoding - it is not started");
+      return false;
+    }
+    return finish_item(h);
+  });
+}
+
+bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
+  if (size)
+    *size = 0;
+  if (!check_kind(handle, ArchiveHandle::kWriter))
+    return false;
+  auto* h = static_cast<ArchiveWriterHandle*>(handle);
+  bool result = true;
+  try {
+    if (h->message != "OK") {
+      // Failed before: release the worker once more and join it when it has nothing more to
+      // announce (the archive is then complete); the earlier failure was reported already.
+      if (h->writer) {
+        try {
+          if (h->in_progress)
+            finish_item(h);
+          if (h->writer->exchange() == nullptr)
+            h->writer->finish();
+        } catch (...) {
+        }
+      }
+    } else if (h->writer) {
+      if (h->in_progress) {
+        finish_item(h);
+        result = false;
+      }
+      if (h->writer->exchange() != nullptr) {
+        result = false;
+      } else {
+        h->writer->finish();
+        if (size && result)
+          *size = h->sequential ? h->sequential->tell() : uint64_t(h->file.size());
+      }
+    }
+  } catch (...) {
+    result = false;
+  }
+  delete h;
+  return result;
+}
+
+const char* zip_handle_get_message(ArchiveHandle* handle) {
+  if (!handle)
+    return nullptr;
+  try {
+    return handle->message == "OK" ? nullptr : handle->message.c_str();
+  } catch (...) {
+    return "error message processing problem";
+  }
+}
+
+void zip_handle_set_message(ArchiveHandle* handle, const char* text) {
+  if (!handle || !text)
+    return;
+  try {
+    handle->message = text;
+  } catch (...) {
+    handle->message = "error message processing problem";
+  }
+}

@@ -1,0 +1,110 @@
+#include "archive/zip/oem_codepage.h"
+
+#include <cstdint>
+
+namespace zip {
+
+namespace {
+// Code points of bytes 0x80-0xFF; 0x00-0x7F are ASCII.
+const uint16_t kHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// One UTF-16 unit per sequence: incomplete and overlong forms, surrogates, values above
+// 0xFFFD and sequences of four or more bytes give 0xFFFD.
+uint32_t next_unit(const std::string& s, size_t& i) {
+  const uint8_t lead = uint8_t(s[i++]);
+  if (lead < 0x80)
+    return lead;
+  int extra;
+  uint32_t v;
+  if (lead >= 0xC0 && lead < 0xE0) {
+    extra = 1;
+    v = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    extra = 2;
+    v = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead < 0xF8) {
+    extra = 3;
+    v = lead & 0x07;
+  } else if (lead >= 0xF8 && lead < 0xFC) {
+    extra = 4;
+    v = lead & 0x03;
+  } else if (lead >= 0xFC && lead < 0xFE) {
+    extra = 5;
+    v = lead & 0x01;
+  } else {
+    return 0xFFFD;
+  }
+  for (int k = 0; k < extra; k++) {
+    if (i >= s.size() || (uint8_t(s[i]) & 0xC0) != 0x80)
+      return 0xFFFD;
+    v = (v << 6) | (uint8_t(s[i++]) & 0x3F);
+  }
+  static const uint32_t kMin[3] = {0, 0x80, 0x800};
+  if (extra >= 3 || v < kMin[extra] || (v >= 0xD800 && v <= 0xDFFF) || v > 0xFFFD)
+    return 0xFFFD;
+  return v;
+}
+}  // namespace
+
+std::string utf8_to_oem(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    uint32_t u = next_unit(utf8, i);
+    if (u < 0x80) {
+      out += char(u);
+      continue;
+    }
+    char c = '_';
+    for (int k = 0; k < 128; k++)
+      if (kHigh[k] == u) {
+        c = char(0x80 + k);
+        break;
+      }
+    out += c;
+  }
+  // Trailing zero bytes are not part of a name.
+  while (!out.empty() && out.back() == '\0')
+    out.pop_back();
+  return out;
+}
+
+std::string oem_to_utf8(const std::string& oem) {
+  std::string out;
+  out.reserve(oem.size());
+  for (char ch : oem) {
+    uint8_t b = uint8_t(ch);
+    uint32_t u = b < 0x80 ? b : kHigh[b - 0x80];
+    if (u < 0x80) {
+      out += char(u);
+    } else if (u < 0x800) {
+      out += char(0xC0 | (u >> 6));
+      out += char(0x80 | (u & 0x3F));
+    } else {
+      out += char(0xE0 | (u >> 12));
+      out += char(0x80 | ((u >> 6) & 0x3F));
+      out += char(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace zip
