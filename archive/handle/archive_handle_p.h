@@ -38,10 +38,3 @@ struct ArchiveWriterHandle : ArchiveHandle {
   int32_t method = 8;
   int64_t level = 5;
 };
-
-namespace zip_handle {
-// The time stamp given to written items, as 100-ns ticks since 1601-01-01 UTC; null restores
-// the system clock.
-void set_clock(uint64_t (*clock)());
-uint64_t now();
-}  // namespace zip_handle

@@ -2,25 +2,10 @@
 #include "archive/handle/archive_handle_p.h"
 
 #include "archive/streams/exception.h"
+#include "archive/zip/zip_text.h"
 
-#include <chrono>
 #include <new>
 
-namespace zip_handle {
-namespace {
-uint64_t (*gClock)() = nullptr;
-}
-void set_clock(uint64_t (*clock)()) {
-  gClock = clock;
-}
-uint64_t now() {
-  if (gClock)
-    return gClock();
-  auto since1970 = std::chrono::system_clock::now().time_since_epoch();
-  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count() / 100) +
-         116444736000000000ull;
-}
-}  // namespace zip_handle
 
 namespace {
 
@@ -137,7 +122,7 @@ bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
       return false;
     }
     const std::string n = stored_item_name(name);
-    const uint64_t time = zip_handle::now();
+    const uint64_t time = zip::current_time_ticks();
     zip::compression_settings c;
     c.method = h->method;
     c.level = h->level;

@@ -4,16 +4,14 @@
 #include "archive/codecs/deflate_output.h"
 #include "archive/crypto/zip_crypto.h"
 #include "archive/streams/digest.h"
-#include "archive/zip/oem_codepage.h"
+#include "archive/zip/zip_text.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace zip {
 
 namespace {
 constexpr uint64_t kSat32 = 0xFFFFFFFFu;
-constexpr uint64_t kTicksTo1970 = 116444736000000000ull;
 
 void put16(std::string& s, uint32_t v) {
   s += char(v & 0xFF);
@@ -43,24 +41,6 @@ uint64_t counter_seed() {
   return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 }  // namespace
-
-uint32_t dos_date_time(uint64_t ticks) {
-  int64_t seconds = ticks == 0 ? 0 : int64_t((ticks - kTicksTo1970) / 10000000ull);
-  if (ticks != 0 && ticks < kTicksTo1970)
-    seconds = -int64_t((kTicksTo1970 - ticks) / 10000000ull);
-  if (seconds & 1)
-    seconds++;
-  std::time_t t = std::time_t(seconds);
-  std::tm tm{};
-  if (!localtime_r(&t, &tm))
-    return 0x00210000u;
-  uint32_t time = uint32_t(tm.tm_sec / 2) | (uint32_t(tm.tm_min) << 5) | (uint32_t(tm.tm_hour) << 11);
-  int year = tm.tm_year + 1900;
-  uint32_t date = 0;
-  if (year >= 1980)
-    date = uint32_t(tm.tm_mday) | (uint32_t(tm.tm_mon + 1) << 5) | (uint32_t(year - 1980) << 9);
-  return (date << 16) | time;
-}
 
 // ============================================================================================
 // output - the encoding chain of one item
@@ -95,7 +75,7 @@ void output::open() {
   fStart = fRaw->tell();
   fCount = 0;
   nio::output* below = fRaw;
-  uint32_t dos = dos_date_time(fEntry->time);
+  uint32_t dos = ticks_to_dos(fEntry->time);
   if (fEntry->encryption == 1) {
     fEntry->flags |= 8;
     L.traditional = std::make_unique<nio::cipher_output<pk::cipher>>(fRaw);
@@ -249,7 +229,7 @@ void writer::write_local_header(const entry& e) {
     basic::fail<basic::format_exception>("zip item name is too long");
   std::string extra = extra_block(e, false);
   bool zip64 = e.uncompressed >= kSat32 || e.compressed >= kSat32;
-  uint32_t dos = dos_date_time(e.time);
+  uint32_t dos = ticks_to_dos(e.time);
   std::string h;
   put32(h, 0x04034B50);
   put16(h, version_needed(e, zip64));
@@ -271,7 +251,7 @@ void writer::write_central_header(const entry& e) {
   std::string name = stored_name(e);
   std::string extra = extra_block(e, true);
   bool zip64 = e.uncompressed >= kSat32 || e.compressed >= kSat32 || e.offset >= kSat32;
-  uint32_t dos = dos_date_time(e.time);
+  uint32_t dos = ticks_to_dos(e.time);
   std::string h;
   put32(h, 0x02014B50);
   put16(h, version_needed(e, zip64));  // version made by, host 0 (MS-DOS)

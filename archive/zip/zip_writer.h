@@ -52,10 +52,6 @@ struct entry {
   bool local_zip64 = false; // the local header as first written carried a zip64 field
 };
 
-// DOS date (high 16 bits) and time (low 16 bits) of a time stamp, in local time. Odd seconds
-// round up; years before 1980 give date 0; an unconvertible time gives 0x00210000.
-uint32_t dos_date_time(uint64_t ticks);
-
 // The encoding chain of one item over the archive output: compressor, encryption, CRC-32.
 class output : public nio::filter_output {
 public:
