@@ -5,7 +5,10 @@
 #include "archive/files/file.h"
 #include "archive/handle/archive_handle.h"
 #include "archive/streams/pipe.h"
+#include "archive/zip/zip_reader.h"
 #include "archive/zip/zip_writer.h"
+
+#include <map>
 
 #include <memory>
 #include <string>
@@ -38,3 +41,34 @@ struct ArchiveWriterHandle : ArchiveHandle {
   int32_t method = 8;
   int64_t level = 5;
 };
+
+struct ArchiveReaderHandle : ArchiveHandle {
+  ArchiveReaderHandle() : ArchiveHandle(kReader) {}
+  ~ArchiveReaderHandle() override;
+  fs::file walk_file;  // the reader's worker walks the directory over this one
+  fs::file data_file;  // items are decoded over this one, on the caller's thread
+  std::unique_ptr<zip::reader_interface> reader;
+  std::unique_ptr<zip::decoder_interface> decoder;
+  nio::input* current = nullptr;
+  std::map<std::string, std::unique_ptr<zip_item_info>> records;
+};
+
+// Records a failure text in a handle (never throws).
+void zip_handle_record(ArchiveHandle* h, const char* text);
+// True when h is a handle of the expected kind; a handle of the other kind gets the message.
+bool zip_handle_check_kind(ArchiveHandle* h, uint32_t expected);
+
+// Runs body, turning every escaping failure into the handle's message.
+template <class Body>
+bool zip_handle_guarded(ArchiveHandle* h, const char* unidentified, Body&& body) {
+  try {
+    return body();
+  } catch (const basic::exception& e) {
+    zip_handle_record(h, e.what());
+  } catch (const std::exception& e) {
+    zip_handle_record(h, e.what());
+  } catch (...) {
+    zip_handle_record(h, unidentified);
+  }
+  return false;
+}

@@ -9,41 +9,6 @@
 
 namespace {
 
-void record(ArchiveHandle* h, const char* text) {
-  try {
-    h->message = text;
-  } catch (...) {
-    h->message.clear();
-  }
-}
-
-// True when h is a handle of the expected kind; a handle of the other kind gets the message.
-bool check_kind(ArchiveHandle* h, uint32_t expected) {
-  if (!h)
-    return false;
-  if (h->kind == expected)
-    return true;
-  record(h, expected == ArchiveHandle::kWriter
-                ? "inadmissible usage of archive handle obtained for writing"
-                : "inadmissible usage of archive handle obtained for reading");
-  return false;
-}
-
-// Runs body, turning every escaping failure into the handle's message.
-template <class Body>
-bool guarded(ArchiveHandle* h, const char* unidentified, Body&& body) {
-  try {
-    return body();
-  } catch (const basic::exception& e) {
-    record(h, e.what());
-  } catch (const std::exception& e) {
-    record(h, e.what());
-  } catch (...) {
-    record(h, unidentified);
-  }
-  return false;
-}
-
 // The name as the writer stores it: a leading '\' dropped, '/' to '_', '\' to '/'.
 std::string stored_item_name(const char* name) {
   std::string n = name;
@@ -67,6 +32,25 @@ bool finish_item(ArchiveWriterHandle* h) {
 
 }  // namespace
 
+void zip_handle_record(ArchiveHandle* h, const char* text) {
+  try {
+    h->message = text;
+  } catch (...) {
+    h->message.clear();
+  }
+}
+
+bool zip_handle_check_kind(ArchiveHandle* h, uint32_t expected) {
+  if (!h)
+    return false;
+  if (h->kind == expected)
+    return true;
+  zip_handle_record(h, expected == ArchiveHandle::kWriter
+                           ? "inadmissible usage of archive handle obtained for writing"
+                           : "inadmissible usage of archive handle obtained for reading");
+  return false;
+}
+
 ArchiveWriterHandle::~ArchiveWriterHandle() {
   // The writer goes first: its worker may still read the pipe.
   writer.reset();
@@ -80,9 +64,9 @@ bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** 
   if (!h)
     return false;
   *handle = h;
-  return guarded(h, "unidentified problem while creating an archive", [&] {
+  return zip_handle_guarded(h, "unidentified problem while creating an archive", [&] {
     if (!path || !*path) {
-      record(h, "no archive file is specified (zero pointer to string)");
+      zip_handle_record(h, "no archive file is specified (zero pointer to string)");
       return false;
     }
     h->file.set_path(path);
@@ -95,7 +79,7 @@ bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** 
     try {
       h->writer = std::make_unique<zip::writer_interface>(target);
     } catch (const std::bad_alloc&) {
-      record(h, "cannot allocate memory for archive writer");
+      zip_handle_record(h, "cannot allocate memory for archive writer");
       return false;
     }
     h->writer->start();
@@ -105,20 +89,20 @@ bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** 
 }
 
 bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
-  if (!check_kind(handle, ArchiveHandle::kWriter))
+  if (!zip_handle_check_kind(handle, ArchiveHandle::kWriter))
     return false;
   auto* h = static_cast<ArchiveWriterHandle*>(handle);
-  return guarded(h, "unidentified problem while creating file in archive", [&] {
+  return zip_handle_guarded(h, "unidentified problem while creating file in archive", [&] {
     if (h->in_progress) {
-      record(h, "cannot start file encoding while previous file encoding is in progress");
+      zip_handle_record(h, "cannot start file encoding while previous file encoding is in progress");
       return false;
     }
     if (!name || !*name) {
-      record(h, "name of the file to create is missing or empty");
+      zip_handle_record(h, "name of the file to create is missing or empty");
       return false;
     }
     if (!h->writer) {
-      record(h, "unexpected writer behavior");
+      zip_handle_record(h, "unexpected writer behavior");
       return false;
     }
     const std::string n = stored_item_name(name);
@@ -139,16 +123,16 @@ bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
     h->writer->add(k);
     generic::element* e = h->writer->exchange();
     if (!e) {
-      record(h, "unexpected writer behavior");
+      zip_handle_record(h, "unexpected writer behavior");
       return false;
     }
     generic::fork* announced = e->as_fork();
     if (!announced) {
-      record(h, "unexpected writer element");
+      zip_handle_record(h, "unexpected writer element");
       return false;
     }
     if (announced->fork_type != 0) {
-      record(h, "unexpected writer fork type");
+      zip_handle_record(h, "unexpected writer fork type");
       return false;
     }
     announced->input = &h->pipe;
@@ -160,18 +144,18 @@ bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
 }
 
 bool zip_writer_encode(ArchiveHandle* handle, const void* data, uint32_t size) {
-  if (!check_kind(handle, ArchiveHandle::kWriter))
+  if (!zip_handle_check_kind(handle, ArchiveHandle::kWriter))
     return false;
   auto* h = static_cast<ArchiveWriterHandle*>(handle);
-  return guarded(h, "unidentified problem during file encoding", [&] {
+  return zip_handle_guarded(h, "unidentified problem during file encoding", [&] {
     if (!h->in_progress) {
-      record(h, "cannot encode buffer - encoding is not started");
+      zip_handle_record(h, "cannot encode buffer - encoding is not started");
       return false;
     }
     if (size == 0)
       return true;
     if (!data) {
-      record(h, "cannot encode data - zero pointer to input buffer");
+      zip_handle_record(h, "cannot encode data - zero pointer to input buffer");
       return false;
     }
     h->pipe.write(data, size);
@@ -180,12 +164,12 @@ bool zip_writer_encode(ArchiveHandle* handle, const void* data, uint32_t size) {
 }
 
 bool zip_writer_finish_file(ArchiveHandle* handle) {
-  if (!check_kind(handle, ArchiveHandle::kWriter))
+  if (!zip_handle_check_kind(handle, ArchiveHandle::kWriter))
     return false;
   auto* h = static_cast<ArchiveWriterHandle*>(handle);
-  return guarded(h, "unidentified problem during file encoding", [&] {
+  return zip_handle_guarded(h, "unidentified problem during file encoding", [&] {
     if (!h->in_progress) {
-      record(h, "cannot finish file encoding - it is not started");
+      zip_handle_record(h, "cannot finish file encoding - it is not started");
       return false;
     }
     return finish_item(h);
@@ -195,7 +179,7 @@ bool zip_writer_finish_file(ArchiveHandle* handle) {
 bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
   if (size)
     *size = 0;
-  if (!check_kind(handle, ArchiveHandle::kWriter))
+  if (!zip_handle_check_kind(handle, ArchiveHandle::kWriter))
     return false;
   auto* h = static_cast<ArchiveWriterHandle*>(handle);
   bool result = true;
@@ -221,7 +205,7 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
         result = false;
       } else {
         h->writer->finish();
-        if (size && result)
+        if (size)
           *size = h->sequential ? h->sequential->tell() : uint64_t(h->file.size());
       }
     }
