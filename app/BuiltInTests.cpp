@@ -12,7 +12,8 @@
 TEST_CASE("arguments reach the program as UTF-8", "[app][startup]") {
   const char* argv[] = {"kivo", "--unittest", "Dokument \xC3\xA9t\xC3\xA9.kivo", "bad\xFF"};
   const auto args = GatherArguments(4, argv);
-  REQUIRE(args.size() == 4);
+  REQUIRE(args.Count() == 4);
+  CHECK(std::string(args.ClassName()) == "QK_StringList");
   CHECK(HasArgument(args, "--unittest"));
   CHECK(args[2] == "Dokument \xC3\xA9t\xC3\xA9.kivo");
   CHECK(args[3] == "bad\xEF\xBF\xBD");

@@ -48,24 +48,23 @@ std::string SanitizeUtf8(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> GatherArguments(int argc, const char* const* argv) {
-  std::vector<std::string> args;
+QK_ArgumentList GatherArguments(int argc, const char* const* argv) {
+  QK_ArgumentList args;
   if (argc <= 0 || argv == nullptr) return args;
-  args.reserve(static_cast<size_t>(argc));
-  for (int i = 0; i < argc; ++i)
-    args.push_back(argv[i] ? SanitizeUtf8(argv[i]) : std::string());
+  args.SetCapacity(argc);
+  for (int i = 0; i < argc; ++i) args.Add(argv[i] ? SanitizeUtf8(argv[i]).c_str() : "");
   return args;
 }
 
-bool HasArgument(const std::vector<std::string>& args, const char* flag) {
-  for (size_t i = 1; i < args.size(); ++i)
-    if (args[i] == flag) return true;
+bool HasArgument(const QK_ArgumentList& args, const char* flag) {
+  for (int32_t i = 1; i < args.Count(); ++i)
+    if (args[i].Equals(flag)) return true;
   return false;
 }
 
-std::vector<std::string> UnitTestArguments(const std::vector<std::string>& args) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (i == 0 || args[i] != "--unittest") out.push_back(args[i]);
+QK_ArgumentList UnitTestArguments(const QK_ArgumentList& args) {
+  QK_ArgumentList out;
+  for (int32_t i = 0; i < args.Count(); ++i)
+    if (i == 0 || !args[i].Equals("--unittest")) out.Add(args[i]);
   return out;
 }

@@ -3,10 +3,12 @@
 #define CATCH_CONFIG_RUNNER
 #include <catch2/catch.hpp>
 
-int RunUnitTests(const std::vector<std::string>& args) {
+#include <vector>
+
+int RunUnitTests(const QK_ArgumentList& args) {
   std::vector<const char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.reserve(static_cast<size_t>(args.Count()) + 1);
+  for (int32_t i = 0; i < args.Count(); ++i) argv.push_back(args[i].Buffer());
   if (argv.empty()) argv.push_back("kivo");
   Catch::Session session;
   const int rc = session.applyCommandLine(static_cast<int>(argv.size()), argv.data());

@@ -27,9 +27,10 @@ TEST_CASE("the test run gets every argument but --unittest", "[app]") {
   const char* argv[] = {"kivo", "--unittest", "[app]", "--unittest"};
   const auto args = GatherArguments(4, argv);
   CHECK(HasArgument(args, "--unittest"));
-  CHECK(UnitTestArguments(args) == std::vector<std::string>{"kivo", "[app]"});
+  const QK_ArgumentList forTests = UnitTestArguments(args);
+  CHECK(std::string(forTests.Joined().Buffer()) == "kivo|[app]");
 
   const char* plain[] = {"--unittest"};   // the program name alone never counts as a flag
   CHECK_FALSE(HasArgument(GatherArguments(1, plain), "--unittest"));
-  CHECK(GatherArguments(0, nullptr).empty());
+  CHECK(GatherArguments(0, nullptr).Count() == 0);
 }

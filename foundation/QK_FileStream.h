@@ -1,0 +1,70 @@
+#pragma once
+
+#include "foundation/QK_IoStream.h"
+
+#include <cstdio>
+
+// The token stream over a file. Modes are the C library's; a mode without 'b' that writes stores
+// every LF as CR LF (text mode), reads are never translated. A failed write is reported to the
+// user once per opening through the alert hook, and to the caller by CloseChecked.
+class QK_FileStream : public QK_IoStream {
+ public:
+  QK_FileStream();
+  ~QK_FileStream() override;
+
+  // 0, -3 for a null path or mode, -6 when the file cannot be opened.
+  int32_t Open(const char* path, const char* mode);
+  // Closes and answers whether everything written since Open reached the file (short writes,
+  // flush and close all checked). True for a stream opened for reading.
+  [[nodiscard]] bool CloseChecked();
+  bool HasWriteError() const { return fWriteFailed; }
+
+  const char* ClassName() const override;
+  bool IsKindOf(const char* name) const override;
+  bool IsFileBased() const override;
+  bool IsOpen() const override;
+  void Close() override;
+  void SavePosition() override;
+  void RestorePosition() override;
+  void Rewind() override;
+  int32_t Length() override;
+  int32_t Position() override;
+  void Seek(int32_t offset) override;
+  bool AtEnd() override;
+  int32_t ReadBytes(char* destination, int32_t count) override;
+  bool SkipLine() override;
+  bool SkipToChar(char c) override;
+  bool ReadChar(char* out) override;
+  bool ReadInt(int32_t* out) override;
+  bool ReadUInt(uint32_t* out) override;
+  bool ReadFloat(float* out) override;  // the C library's full syntax
+  bool ReadBool(bool* out) override;    // exactly "true", "1", "false" or "0"
+  bool ReadToken(int32_t size, char* destination) override;
+  bool ReadQuotedString(int32_t size, char* destination) override;
+  bool ReadLine(int32_t size, char* destination) override;
+  int32_t Write(const char* data, int32_t count) override;
+  const char* FilePath() const override { return fPath.Buffer(); }
+
+  bool fSaveErrorShown = false;
+
+ private:
+  bool ScanNumber(char* text, int32_t size, bool allowFraction);
+  bool WriteRaw(const char* data, size_t count);
+  void ReportWriteError();
+
+  QK_String fPath;
+  FILE* fFile = nullptr;
+  long fSavedPosition = 0;
+  bool fTextMode = false;
+  bool fWriteFailed = false;
+};
+
+// Alert hook for the file layer's warnings; the user interface installs its alert here.
+// Arguments: parent window (null), alert type, title, message, details, three button texts.
+// Without a hook the warning goes to standard error.
+enum : int32_t { QK_ALERT_WARNING = 1 };
+typedef int32_t (*QK_AlertHook)(void* parent, int32_t type, const char* title, const char* message,
+                                const char* details, const char* button1, const char* button2,
+                                const char* button3);
+// Installs `hook` (null restores the default) and returns the previous one.
+QK_AlertHook QK_SetAlertHook(QK_AlertHook hook);

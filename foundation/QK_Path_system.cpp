@@ -1,0 +1,243 @@
+// Program folders, temporary files, the command runner, the trash and show-in-folder.
+
+#include "foundation/QK_Path.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+// ================================================================================================
+// Command runner
+// ================================================================================================
+
+int32_t QK_RunShellCommand(const char* program, const QK_StringList& arguments) {
+  if (!program || !*program) return -1;
+  // The arguments go to the program as they are: no shell, so no character in them is special.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program));
+  for (int32_t i = 0; i < arguments.Count(); ++i) argv.push_back(const_cast<char*>(arguments[i].Buffer()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// ================================================================================================
+// Program folders and temporary files
+// ================================================================================================
+
+QK_Path QK_Path::ProgramFile() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return QK_Path();
+  path[n] = 0;
+  return QK_Path(path);
+}
+
+QK_Path QK_Path::ProgramFolder() { return ProgramFile().ParentFolder(); }
+
+// The per-user folder for temporary files below $TMPDIR (else /tmp): created with mode 0700 and
+// accepted only when it is a real folder owned by this user, so that nobody else can plant or
+// watch files in it.
+QK_Path QK_Path::TempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  QK_Path folder(base && *base == '/' ? base : "/tmp");
+  while (folder.Length() > 1 && folder.EndsWith("/")) folder.Remove(folder.Length() - 1, 1);
+  folder.Append(QK_String::Format("kivo-%u", static_cast<unsigned>(getuid())).Buffer());
+  if (mkdir(folder.Buffer(), 0700) != 0 && errno != EEXIST) return QK_Path();
+  struct stat st;
+  if (lstat(folder.Buffer(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 077) != 0)
+    return QK_Path();
+  return folder;
+}
+
+QK_Path QK_Path::NewTempFilePath() {
+  static std::atomic<uint32_t> counter{0};
+  QK_Path path = TempFolder();
+  if (path.IsEmpty()) return path;
+  path.Append(QK_String::Format("qk_temp_%u_XXXXXX", counter.fetch_add(1)).Buffer());
+  const int fd = mkostemp(path.MutableBuffer(), O_CLOEXEC);
+  if (fd < 0) return QK_Path();
+  close(fd);
+  return path;
+}
+
+QK_PathList* QK_Path::ImageSequenceFiles(const char* path) {
+  auto* list = new QK_PathList;
+  const QK_Path p(path);
+  const QK_Path folder = p.ParentFolder();
+  const QK_String ext = p.Extension();
+  const QK_String base = p.BaseName();
+  if (base.Length() < 2) return list;
+  int32_t digits = 0;
+  for (int32_t i = base.Length() - 1; i >= 1 && base[i] >= '0' && base[i] <= '9'; --i) ++digits;
+  if (digits == 0 || digits > 9) return list;
+  const QK_String prefix = base.Left(base.Length() - digits);
+  const long start = std::strtol(base.Buffer() + base.Length() - digits, nullptr, 10);
+  QK_Path head = folder;
+  head.Append(prefix.Buffer());
+  for (long n = start; n < INT32_MAX; ++n) {
+    const QK_Path candidate(QK_String::Format("%s%0*ld.%s", head.Buffer(), static_cast<int>(digits), n, ext.Buffer()));
+    if (!candidate.FileExists()) break;
+    list->Add(candidate);
+  }
+  return list;
+}
+
+bool QK_Path::CanWrite() const {
+  if (Length() <= 2 || !IsAbsolute()) return false;
+  // The program's file, its folder and every folder above it are not writable; compared by whole
+  // components, so /opt/ap is not above /opt/app/kivo.
+  const QK_Path program = ProgramFile();
+  QK_String mine(*this);
+  while (mine.Length() > 1 && mine.EndsWith("/")) mine.Remove(mine.Length() - 1, 1);
+  if (program.StartsWith(mine.Buffer()) &&
+      (program.Length() == mine.Length() || program[mine.Length()] == '/' || mine.Equals("/")))
+    return false;
+  if (!IsFolder()) {
+    if (FileExists()) return access(Buffer(), W_OK) == 0;
+    const int fd = open(Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(Buffer());
+    return true;
+  }
+  QK_Path probe(*this);
+  probe.Append(QK_String::NewUUID().Buffer());
+  const int fd = open(probe.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.Buffer());
+  return true;
+}
+
+// ================================================================================================
+// Trash (freedesktop layout, home trash) and show-in-folder
+// ================================================================================================
+
+namespace {
+
+std::string percent_encoded(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : path) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        std::strchr("/-_.~!*'()", c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+QK_Path home_trash() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  QK_Path trash;
+  if (data && *data == '/') {
+    trash = data;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') return QK_Path();
+    trash = home;
+    trash.Append(".local/share");
+  }
+  trash.Append("Trash");
+  return trash;
+}
+
+}  // namespace
+
+bool QK_Path::MoveToRecycleBin() const {
+  if (Length() == 0) return false;
+  QK_Path source(*this);
+  source.MakeAbsolute();
+  struct stat st;
+  if (lstat(source.Buffer(), &st) != 0) return false;
+  const QK_Path trash = home_trash();
+  if (trash.IsEmpty()) return false;
+  QK_Path files = trash, info = trash;
+  files.Append("files");
+  info.Append("info");
+  if (!files.CreateFolder(false, true) || !info.CreateFolder(false, true)) return false;
+  chmod(trash.Buffer(), 0700);
+  // Only a trash on the file's own device can take it by renaming; anything else would be a copy
+  // and a delete, which is not what the trash promises.
+  struct stat trashStat;
+  if (stat(files.Buffer(), &trashStat) != 0 || trashStat.st_dev != st.st_dev) return false;
+
+  char date[32];
+  const time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+  const std::string body = "[Trash Info]\nPath=" + percent_encoded(source.Buffer()) +
+                           "\nDeletionDate=" + date + "\n";
+  const QK_String name = source.FileName();
+  for (int n = 1; n < 10000; ++n) {
+    const QK_String entry = n == 1 ? name : QK_String::Format("%s.%d", name.Buffer(), n);
+    QK_Path infoFile = info;
+    infoFile.Append((std::string(entry.Buffer()) + ".trashinfo").c_str());
+    const int fd = open(infoFile.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool written = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+    if (close(fd) != 0 || !written) {
+      unlink(infoFile.Buffer());
+      return false;
+    }
+    QK_Path target = files;
+    target.Append(entry.Buffer());
+    if (lstat(target.Buffer(), &st) == 0) {  // a leftover without its info file
+      unlink(infoFile.Buffer());
+      continue;
+    }
+    if (rename(source.Buffer(), target.Buffer()) == 0) return true;
+    unlink(infoFile.Buffer());
+    return false;
+  }
+  return false;
+}
+
+bool QK_ShowInFolder(const char* path) {
+  if (!path) return false;
+  QK_Path item(path);
+  item.MakeAbsolute();
+  struct stat st;
+  if (lstat(item.Buffer(), &st) != 0) return false;
+  QK_StringList dbus;
+  for (const char* a : {"--session", "--type=method_call", "--dest=org.freedesktop.FileManager1",
+                        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems"})
+    dbus.Add(a);
+  dbus.Add(("array:string:file://" + percent_encoded(item.Buffer())).c_str());
+  dbus.Add("string:");
+  if (QK_RunShellCommand("dbus-send", dbus) == 0) return true;
+  QK_StringList open;
+  open.Add(item.ParentFolder().IsEmpty() ? "/" : item.ParentFolder().Buffer());
+  return QK_RunShellCommand("xdg-open", open) == 0;
+}
