@@ -1,0 +1,149 @@
+#pragma once
+// QK_DocumentReader and KivoDocReader - the JSON reading context. A loader parses one text and
+// hands the reader to the model's read operations, which walk the tree by member names: typed
+// reads of members of the current object, entering a named object or array with a body that
+// runs while that value is current, and reads of the current value itself.
+//
+// Errors: a required member that is absent throws MissingParameter, a value of the wrong JSON
+// type throws TypeMismatch. Both end the reading of the whole text; the load dispatcher holds the
+// one catch and turns them into a QK_Error.
+
+#include "document/io/SourceRoot.h"
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QK_Error;
+class QK_String;
+struct QK_Vector2;
+struct QK_Vector3;
+struct QK_ColorVector;
+struct rgb_color;
+class KivoDocWriter;
+
+class QK_DocumentReader {
+ public:
+  struct MissingParameter {
+    std::string name;
+  };
+  struct TypeMismatch {
+    std::string expected;
+    std::string found;
+  };
+  struct BadHeader {
+    std::string name;
+  };
+
+  virtual ~QK_DocumentReader() = default;
+
+  // Every default answers false (0 for ArraySize) and runs no body.
+  virtual bool Parse(const char* text, size_t length, QK_Error** error);
+  virtual bool ReadString(const char* name, const char** out, bool required);
+  virtual bool ReadDouble(const char* name, double* out, bool required);
+  virtual bool ReadFloat(const char* name, float* out, bool required);
+  virtual bool ReadUInt(const char* name, uint32_t* out, bool required);
+  virtual bool ReadInt(const char* name, int32_t* out, bool required);
+  virtual bool ReadUInt8(const char* name, uint8_t* out, bool required);
+  virtual bool ReadBool(const char* name, bool* out, bool required);
+  virtual bool ValueAsString(const char** out);
+  virtual bool ValueAsDouble(double* out);
+  virtual bool ValueAsUInt(uint32_t* out);
+  virtual bool ValueAsInt8(int8_t* out);
+  virtual bool ReadObject(const char* name, bool required, std::function<void()> body);
+  virtual bool ReadCurrentObject(bool flag, std::function<void()> body);
+  virtual uint32_t ArraySize(const char* name);
+  virtual bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body);
+};
+
+// Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
+void ExpectBool(const rapidjson::Value& v);
+void ExpectUInt(const rapidjson::Value& v);
+void ExpectInt(const rapidjson::Value& v);
+void ExpectDouble(const rapidjson::Value& v);
+void ExpectString(const rapidjson::Value& v);
+void ExpectArray(const rapidjson::Value& v);
+void ExpectObject(const rapidjson::Value& v);
+// "BOOL", "OBJECT", "ARRAY", "INT", "UINT", "DOUBLE", "STRING" or "UNKNOWN".
+const char* JSONTypeName(const rapidjson::Value& v);
+
+class KivoDocReader : public QK_DocumentReader {
+ public:
+  KivoDocReader();
+  // Copies the roots; documentPath may be null (a reader of an in-memory copy).
+  KivoDocReader(const SourceRootSet& roots, const char* documentPath);
+  ~KivoDocReader() override;
+
+  // Parses at most length bytes (a NUL after the root value ends the text). On failure: false,
+  // and a QK_Error in "KivoDocReaderError" with the parser's error code.
+  bool Parse(const char* text, size_t length, QK_Error** error) override;
+  // Parses what a writer wrote into memory; a writer with a document path is refused.
+  bool ParseMemoryStream(const KivoDocWriter& source, QK_Error** error);
+
+  bool ReadString(const char* name, const char** out, bool required) override;
+  bool ReadDouble(const char* name, double* out, bool required) override;
+  bool ReadFloat(const char* name, float* out, bool required) override;
+  bool ReadUInt(const char* name, uint32_t* out, bool required) override;
+  bool ReadInt(const char* name, int32_t* out, bool required) override;
+  bool ReadUInt8(const char* name, uint8_t* out, bool required) override;
+  bool ReadBool(const char* name, bool* out, bool required) override;
+  bool ValueAsString(const char** out) override;
+  bool ValueAsDouble(double* out) override;
+  bool ValueAsUInt(uint32_t* out) override;
+  bool ValueAsInt8(int8_t* out) override;
+  bool ReadObject(const char* name, bool required, std::function<void()> body) override;
+  bool ReadCurrentObject(bool flag, std::function<void()> body) override;
+  uint32_t ArraySize(const char* name) override;
+  bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body) override;
+
+  // Reads of the current value; a wrong type throws.
+  bool ValueAsString(std::string* out);
+  bool ValueAsFloat(float* out);
+  bool ValueAsInt(int32_t* out);
+  bool ValueAsBool(bool* out);
+  // The current value (top of the value stack).
+  const rapidjson::Value& TopValue() const;
+
+  // Composite reads: optional, false when the object or one member is absent; the output is
+  // written only when every member was read (ReadColor writes as it goes).
+  bool ReadVector2(const char* name, QK_Vector2* out);
+  bool ReadVector3(const char* name, QK_Vector3* out);
+  bool ReadColor(const char* name, rgb_color* out);
+  bool ReadPoint(const char* name, int32_t* x, int32_t* y);
+  bool ValueAsColorVector(QK_ColorVector* out);
+  bool ValueAsVector2(QK_Vector2* out);
+  bool ValueAsVector3(QK_Vector3* out);
+
+  // File references. Paths come back with '/' separators.
+  std::string ResolvePath(const char* path, const char* rootName);
+  bool ReadFileReference(const char* name, std::string* out);
+  bool ValueAsFileReference(std::string* out);
+  bool ReadRelativePath(const char* name, std::string* out);
+
+  // Load state.
+  const std::string& DocumentPath() const { return fDocumentPath; }
+  bool HasDocumentPath() const { return !fDocumentPath.empty(); }
+  SourceRootSet& Roots() { return fRoots; }
+  uint8_t fInMemoryCopy = 0;
+  int32_t fVersion = 0;
+  int32_t fRevision = 0;
+
+ private:
+  struct Entry {
+    const rapidjson::Value* value;
+    const char* name;
+    const rapidjson::Value* parent;
+  };
+  // The member of the current object, or null; a missing required member throws.
+  const rapidjson::Value* Member(const char* name, bool required);
+  [[noreturn]] void ThrowMissing(const char* name);
+
+  rapidjson::Document fTree;
+  std::vector<Entry> fStack;
+  std::string fDocumentPath;
+  SourceRootSet fRoots;
+};

@@ -1,0 +1,440 @@
+#include "foundation/QK_DirectoryWatcher.h"
+
+#include "foundation/QK_Path.h"
+#include "foundation/QK_Thread.h"
+#include "platform/QK_MainThread.h"
+#include "ui/QK_Handler.h"
+#include "ui/QK_Message.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <tuple>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ================================================================================================
+// Registrations
+// ================================================================================================
+
+namespace {
+
+// The changes that move a file's modification time forward as another program saves it: a write
+// session ends, the times are set, or a file is renamed into place. Plain writes are left out so
+// that one save gives one report, not one per written block.
+constexpr uint32_t kMask = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO | IN_ONLYDIR;
+
+// Names of 260 or more UTF-16 units are left out, as the system this program comes from cannot
+// name them.
+constexpr size_t kMaxNameUnits = 260;
+
+// A file's modification time in nanoseconds and its size; both 0 when it cannot be examined.
+struct Stamp {
+  int64_t time = 0;
+  int64_t size = 0;
+};
+
+Stamp stamp_of(const std::string& path) {
+  Stamp s;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    s.time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.size = int64_t(st.st_size);
+  }
+  return s;
+}
+
+// Later than the recorded stamp: a newer time, or the same time with another size (a second save
+// within the clock's resolution). A file that cannot be examined is never later.
+bool is_later(const Stamp& now, const Stamp& recorded) {
+  if (now.time == 0)
+    return false;
+  return now.time > recorded.time || (now.time == recorded.time && now.size != recorded.size);
+}
+
+size_t utf16_units(const char* name) {
+  size_t units = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    if ((*p & 0xC0) != 0x80)
+      units += (*p >= 0xF0) ? 2 : 1;
+  }
+  return units;
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/' || (!name.empty() && name[0] == '/'))
+    return folder + name;
+  return folder + "/" + name;
+}
+
+void split(const char* path, std::string* folder, std::string* name) {
+  const QK_Path p(path);
+  *folder = p.ParentFolder().Buffer();
+  *name = p.FileName().Buffer();
+}
+
+} // namespace
+
+struct QK_DirectoryWatcher::Entry {
+  QK_Handler* handler;
+  int32_t code;
+  void* userData;
+  std::string name;
+  Stamp time;
+  int32_t uses = 1;
+
+  // Order of the entries: name, then handler, code and user data.
+  auto Key() const { return std::tie(name, handler, code, userData); }
+};
+
+struct QK_DirectoryWatcher::FolderWatch {
+  std::string folder;
+  std::vector<std::unique_ptr<Entry>> entries;  // in Entry::Key order
+  QK_Locker lock;
+  int wd = -1;
+
+  std::vector<std::unique_ptr<Entry>>::iterator Find(const Entry& e) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), e.Key(),
+                               [](const std::unique_ptr<Entry>& a, const auto& key) {
+                                 return a->Key() < key;
+                               });
+    return (it != entries.end() && (*it)->Key() == e.Key()) ? it : entries.end();
+  }
+  void Insert(std::unique_ptr<Entry> e) {
+    auto it = std::lower_bound(entries.begin(), entries.end(), e->Key(),
+                               [](const std::unique_ptr<Entry>& a, const auto& key) {
+                                 return a->Key() < key;
+                               });
+    entries.insert(it, std::move(e));
+  }
+};
+
+QK_DirectoryWatcher* QK_DirectoryWatcher::Shared() {
+  static QK_DirectoryWatcher* gWatcher = new QK_DirectoryWatcher;
+  return gWatcher;
+}
+
+QK_DirectoryWatcher::QK_DirectoryWatcher() {
+  fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fInotify >= 0 && fWake >= 0)
+    QK_StartThread(ThreadMain, this, QK_THREAD_PRIORITY_NORMAL);
+}
+
+QK_DirectoryWatcher::FolderWatch* QK_DirectoryWatcher::FindWatch(const std::string& folder) const {
+  auto it = std::lower_bound(fWatches.begin(), fWatches.end(), folder,
+                             [](const FolderWatch* w, const std::string& f) { return w->folder < f; });
+  return (it != fWatches.end() && (*it)->folder == folder) ? *it : nullptr;
+}
+
+int32_t QK_DirectoryWatcher::CountFolderWatches() const {
+  QK_LockHolder hold(fFolderLock);
+  return static_cast<int32_t>(fWatches.size());
+}
+
+void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* userData,
+                                    const char* path) {
+  if (!path || !path[0])
+    return;
+  auto entry = std::make_unique<Entry>();
+  entry->handler = handler;
+  entry->code = code;
+  entry->userData = userData;
+  std::string folder;
+  split(path, &folder, &entry->name);
+  // Known from the start, so a notice about an unchanged file reports nothing.
+  entry->time = stamp_of(path);
+
+  QK_LockHolder hold(fFolderLock);
+  FolderWatch* watch = FindWatch(folder);
+  if (!watch) {
+    // The watch enters the list at once, so a second registration for the folder finds it even
+    // before the watcher thread has started reading it.
+    watch = new FolderWatch;
+    watch->folder = folder;
+    watch->entries.push_back(std::move(entry));
+    auto at = std::lower_bound(fWatches.begin(), fWatches.end(), folder,
+                               [](const FolderWatch* w, const std::string& f) { return w->folder < f; });
+    fWatches.insert(at, watch);
+    Queue([this, watch] { Begin(watch); });
+    return;
+  }
+  QK_LockHolder entries(watch->lock);
+  auto it = watch->Find(*entry);
+  if (it != watch->entries.end())
+    ++(*it)->uses;
+  else
+    watch->Insert(std::move(entry));
+}
+
+void QK_DirectoryWatcher::StopFolderWatch(FolderWatch* watch) {
+  // Under the folder lock: out of the list now, freed by the watcher thread after its last read.
+  fWatches.erase(std::remove(fWatches.begin(), fWatches.end(), watch), fWatches.end());
+  Queue([this, watch] { End(watch); });
+}
+
+void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* userData,
+                                       const char* path, bool includeSubfolders) {
+  QK_LockHolder hold(fFolderLock);
+  if (!path) {
+    std::vector<FolderWatch*> emptied;
+    for (FolderWatch* watch : fWatches) {
+      QK_LockHolder entries(watch->lock);
+      auto& list = watch->entries;
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [&](const std::unique_ptr<Entry>& e) {
+                                  return e->handler == handler && e->code == code &&
+                                         e->userData == userData;
+                                }),
+                 list.end());
+      if (list.empty())
+        emptied.push_back(watch);
+    }
+    for (FolderWatch* watch : emptied)
+      StopFolderWatch(watch);
+    return;
+  }
+  if (includeSubfolders) {
+    std::string below = path;
+    if (below.empty() || below.back() != '/')
+      below += '/';
+    std::vector<std::string> folders;
+    for (FolderWatch* watch : fWatches)
+      if (watch->folder.compare(0, below.size(), below) == 0 && watch->folder.size() > below.size())
+        folders.push_back(watch->folder);
+    for (const std::string& folder : folders)
+      StopWatching(handler, code, userData, folder.c_str(), false);
+  }
+  Entry key{handler, code, userData, std::string(), Stamp()};
+  std::string folder;
+  split(path, &folder, &key.name);
+  FolderWatch* watch = FindWatch(folder);
+  if (!watch)
+    return;
+  bool empty;
+  {
+    QK_LockHolder entries(watch->lock);
+    auto it = watch->Find(key);
+    if (it != watch->entries.end() && --(*it)->uses < 1)
+      watch->entries.erase(it);
+    empty = watch->entries.empty();
+  }
+  if (empty)
+    StopFolderWatch(watch);
+}
+
+void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) {
+  QK_LockHolder hold(fFolderLock);
+  std::vector<FolderWatch*> emptied;
+  for (FolderWatch* watch : fWatches) {
+    QK_LockHolder entries(watch->lock);
+    auto& list = watch->entries;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::unique_ptr<Entry>& e) { return e->handler == handler; }),
+               list.end());
+    if (list.empty())
+      emptied.push_back(watch);
+  }
+  for (FolderWatch* watch : emptied)
+    StopFolderWatch(watch);
+}
+
+bool QK_DirectoryWatcher::StillRegistered(const std::string& folder, const std::string& name,
+                                          QK_Handler* handler, int32_t code,
+                                          void* userData) const {
+  QK_LockHolder hold(fFolderLock);
+  FolderWatch* watch = FindWatch(folder);
+  if (!watch)
+    return false;
+  QK_LockHolder entries(watch->lock);
+  const Entry key{handler, code, userData, name, Stamp()};
+  return watch->Find(key) != watch->entries.end();
+}
+
+// ================================================================================================
+// Ignore list
+// ================================================================================================
+
+void QK_DirectoryWatcher::IgnorePath(const char* path) {
+  if (!path)
+    return;
+  QK_LockHolder hold(fIgnoreLock);
+  fIgnored.insert(std::upper_bound(fIgnored.begin(), fIgnored.end(), std::string(path)), path);
+}
+
+bool QK_DirectoryWatcher::IsIgnored(const std::string& path) const {
+  QK_LockHolder hold(fIgnoreLock);
+  return std::binary_search(fIgnored.begin(), fIgnored.end(), path);
+}
+
+void QK_DirectoryWatcher::StopIgnoringPath(const char* path) {
+  if (!path || !IsIgnored(path))
+    return;
+  const Stamp now = stamp_of(path);
+  std::string folder, name;
+  split(path, &folder, &name);
+  {
+    QK_LockHolder hold(fFolderLock);
+    FolderWatch* watch = FindWatch(folder);
+    const bool itself = !watch;
+    if (itself)
+      watch = FindWatch(path);
+    if (watch) {
+      QK_LockHolder entries(watch->lock);
+      for (auto& e : watch->entries)
+        if ((!itself && e->name == name) || (itself && e->name.empty()))
+          e->time = now;
+    }
+  }
+  QK_LockHolder hold(fIgnoreLock);
+  auto it = std::lower_bound(fIgnored.begin(), fIgnored.end(), std::string(path));
+  if (it != fIgnored.end() && *it == path)
+    fIgnored.erase(it);
+}
+
+// ================================================================================================
+// The watcher thread
+// ================================================================================================
+
+void QK_DirectoryWatcher::Queue(std::function<void()> request) {
+  {
+    std::lock_guard<std::mutex> hold(fRequestLock);
+    fRequests.push_back(std::move(request));
+  }
+  const uint64_t one = 1;
+  if (fWake >= 0 && write(fWake, &one, sizeof one) < 0) {
+    // The counter cannot overflow in practice; a failed wake-up leaves the request for the next.
+  }
+}
+
+void QK_DirectoryWatcher::Flush() {
+  if (fInotify < 0 || fWake < 0)
+    return;
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  Queue([&] {
+    ReadEvents();
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+    done.notify_all();
+  });
+  std::unique_lock<std::mutex> hold(lock);
+  done.wait(hold, [&] { return finished; });
+}
+
+int QK_DirectoryWatcher::ThreadMain(void* argument) {
+  auto* self = static_cast<QK_DirectoryWatcher*>(argument);
+  for (;;) {
+    pollfd fds[2] = {{self->fWake, POLLIN, 0}, {self->fInotify, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR)
+        continue;
+      break;
+    }
+    if (fds[1].revents & POLLIN)
+      self->ReadEvents();
+    if (fds[0].revents & POLLIN) {
+      uint64_t count;
+      if (read(self->fWake, &count, sizeof count) < 0 && errno != EAGAIN)
+        break;
+      std::vector<std::function<void()>> requests;
+      {
+        std::lock_guard<std::mutex> hold(self->fRequestLock);
+        requests.swap(self->fRequests);
+      }
+      for (auto& request : requests)
+        request();
+    }
+  }
+  return 0;
+}
+
+void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
+  const int wd = inotify_add_watch(fInotify, watch->folder.c_str(), kMask);
+  QK_LockHolder hold(fFolderLock);
+  const bool listed = std::find(fWatches.begin(), fWatches.end(), watch) != fWatches.end();
+  if (wd >= 0) {
+    watch->wd = wd;
+    return;
+  }
+  // A folder that cannot be read is dropped with its registrations; nothing retries. A watch
+  // already taken out of the list is freed by its pending End.
+  if (listed) {
+    fWatches.erase(std::remove(fWatches.begin(), fWatches.end(), watch), fWatches.end());
+    delete watch;
+  }
+}
+
+void QK_DirectoryWatcher::End(FolderWatch* watch) {
+  if (watch->wd >= 0) {
+    QK_LockHolder hold(fFolderLock);
+    // Two spellings of one folder share the kernel's watch; it goes with the last of them.
+    const bool shared = std::any_of(fWatches.begin(), fWatches.end(),
+                                    [&](const FolderWatch* w) { return w->wd == watch->wd; });
+    if (!shared)
+      inotify_rm_watch(fInotify, watch->wd);
+  }
+  delete watch;
+}
+
+void QK_DirectoryWatcher::ReadEvents() {
+  alignas(inotify_event) char buffer[32768];
+  for (;;) {
+    const ssize_t n = read(fInotify, buffer, sizeof buffer);
+    if (n <= 0)
+      return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_IGNORED) {
+        // The folder itself went away; its watch reads nothing more.
+        QK_LockHolder hold(fFolderLock);
+        for (FolderWatch* w : fWatches)
+          if (w->wd == event->wd)
+            w->wd = -1;
+        continue;
+      }
+      if (event->len == 0 || !event->name[0] || utf16_units(event->name) >= kMaxNameUnits)
+        continue;
+      if (!fEnabled || !gMainWnd)
+        continue;
+      const std::string changed = event->name;
+      QK_LockHolder hold(fFolderLock);
+      for (FolderWatch* watch : fWatches) {
+        if (watch->wd != event->wd)
+          continue;
+        QK_LockHolder entries(watch->lock);
+        for (auto& e : watch->entries) {
+          if (e->name != changed)
+            continue;
+          const std::string full = join(watch->folder, changed);
+          const Stamp now = stamp_of(full);
+          if (!is_later(now, e->time) || IsIgnored(full))
+            continue;
+          e->time = now;
+          auto* message = new QK_Message(e->code);
+          message->SetPtr("UserData", static_cast<const void*>(e->userData));
+          message->SetPtr("handler", static_cast<const void*>(e->handler));
+          message->Set("path", full.c_str());
+          const std::string folder = watch->folder;
+          QK_Handler* handler = e->handler;
+          const int32_t code = e->code;
+          void* userData = e->userData;
+          QK_PostToMainThread([this, message, folder, changed, handler, code, userData] {
+            // A handler that stopped watching (or was destroyed after RemoveView) meanwhile is
+            // not called.
+            if (StillRegistered(folder, changed, handler, code, userData))
+              handler->SendMessage(message);
+            delete message;
+          });
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,94 @@
+#include "foundation/QK_Locker.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ================================================================================================
+// Named mutexes
+// ================================================================================================
+
+namespace {
+
+// The folder of the lock files: $XDG_RUNTIME_DIR, else a folder of our own below the temporary
+// folder that only this user can enter. Empty when neither is usable.
+std::string lock_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/')
+    return runtime;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = (tmp && tmp[0] == '/') ? tmp : "/tmp";
+  folder += "/kivo-locks-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::string();
+  // In a shared folder someone else may have made the name first: use it only when it is ours.
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 0077) != 0)
+    return std::string();
+  return folder;
+}
+
+} // namespace
+
+QK_NamedMutex::~QK_NamedMutex() {
+  if (fFd >= 0)
+    close(fFd);
+}
+
+QK_NamedMutex* QK_CreateNamedMutex(const char* name, bool* alreadyExisted) {
+  if (alreadyExisted)
+    *alreadyExisted = false;
+  if (!name || !name[0])
+    return nullptr;
+  const std::string folder = lock_folder();
+  if (folder.empty())
+    return nullptr;
+  // Windows names may carry a namespace such as "Local\"; separators become plain characters.
+  std::string file = "kivo-mutex-";
+  for (const char* p = name; *p; ++p)
+    file += (*p == '/' || *p == '\\') ? '_' : *p;
+  file += ".lock";
+  const std::string path = folder + "/" + file;
+
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    return nullptr;
+  // Every open handle holds a shared lock, so an exclusive try succeeds only for the first one.
+  bool existed = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {
+      close(fd);
+      return nullptr;
+    }
+    existed = true;
+  }
+  if (flock(fd, LOCK_SH) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  if (alreadyExisted)
+    *alreadyExisted = existed;
+  return new QK_NamedMutex(fd);
+}
+
+// ================================================================================================
+// Processors
+// ================================================================================================
+
+int QK_ProcessorCount() {
+  static std::atomic<int> gCount{0};
+  int count = gCount.load(std::memory_order_relaxed);
+  if (count <= 0) {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    count = n > 0 ? static_cast<int>(n) : 1;
+    gCount.store(count, std::memory_order_relaxed);
+  }
+  return count;
+}

@@ -1,0 +1,114 @@
+#include "foundation/QK_NotificationCenter.h"
+
+#include "platform/QK_MainThread.h"
+#include "ui/QK_Handler.h"
+#include "ui/QK_Message.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Completion of one delivery that a worker waits for.
+struct Delivery {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+};
+
+} // namespace
+
+QK_NotificationCenter* QK_NotificationCenter::Shared() {
+  static QK_NotificationCenter* gCenter = new QK_NotificationCenter;
+  return gCenter;
+}
+
+void QK_NotificationCenter::AddHandler(QK_Handler* handler, int32_t code) {
+  if (!handler)
+    return;
+  QK_LockHolder hold(fLock);
+  auto it = std::find_if(fRegistry.begin(), fRegistry.end(),
+                         [&](const auto& entry) { return entry.first == code; });
+  if (it == fRegistry.end()) {
+    fRegistry.emplace_back(code, std::vector<QK_Handler*>());
+    it = fRegistry.end() - 1;
+  }
+  if (std::find(it->second.begin(), it->second.end(), handler) == it->second.end())
+    it->second.push_back(handler);
+}
+
+void QK_NotificationCenter::RemoveHandler(QK_Handler* handler, const int32_t* code) {
+  QK_LockHolder hold(fLock);
+  for (auto& entry : fRegistry) {
+    if (code && entry.first != *code)
+      continue;
+    auto& list = entry.second;
+    list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+  }
+}
+
+bool QK_NotificationCenter::IsRegistered(QK_Handler* handler, int32_t code) const {
+  QK_LockHolder hold(fLock);
+  for (const auto& entry : fRegistry)
+    if (entry.first == code)
+      return std::find(entry.second.begin(), entry.second.end(), handler) != entry.second.end();
+  return false;
+}
+
+void QK_NotificationCenter::Post(QK_Message* message) {
+  if (message)
+    Deliver(message->fWhat, message);
+}
+
+void QK_NotificationCenter::PostId(int32_t code) {
+  Deliver(code, nullptr);
+}
+
+void QK_NotificationCenter::Deliver(int32_t code, QK_Message* message) {
+  std::vector<QK_Handler*> snapshot;
+  {
+    QK_LockHolder hold(fLock);
+    auto it = std::find_if(fRegistry.begin(), fRegistry.end(),
+                           [&](const auto& entry) { return entry.first == code; });
+    if (it == fRegistry.end())
+      return;
+    snapshot = it->second;
+  }
+  // Each handler is looked up again before its turn, so one that an earlier delivery removed is
+  // not called.
+  for (QK_Handler* handler : snapshot)
+    if (IsRegistered(handler, code))
+      DeliverOne(handler, code, message);
+}
+
+void QK_NotificationCenter::DeliverOne(QK_Handler* handler, int32_t code, QK_Message* message) {
+  if (QK_IsMainThread()) {
+    if (message)
+      handler->SendMessage(message);
+    else
+      handler->SendMessage(code);
+    return;
+  }
+  if (!gMainWnd)
+    return;
+  QK_Message* copy = message ? new QK_Message(*message) : new QK_Message(code);
+  copy->SetPtr("handler", static_cast<const void*>(handler));
+  auto delivery = std::make_shared<Delivery>();
+  QK_PostToMainThread([this, handler, code, copy, delivery] {
+    // The handler may have gone while the copy waited in the queue.
+    if (IsRegistered(handler, code))
+      handler->SendMessage(copy);
+    delete copy;
+    std::lock_guard<std::mutex> hold(delivery->lock);
+    delivery->finished = true;
+    delivery->done.notify_all();
+  });
+  // Waiting without limit would deadlock a worker whose main thread waits for it; after the
+  // limit the copy is still delivered, only no longer waited for.
+  std::unique_lock<std::mutex> hold(delivery->lock);
+  delivery->done.wait_for(hold, std::chrono::milliseconds(kSendWaitMs),
+                          [&] { return delivery->finished; });
+}
