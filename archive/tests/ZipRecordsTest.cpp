@@ -1,6 +1,9 @@
 // The zip writer's records driven directly: methods, directories, files without data, data
 // descriptors, zip64 records at large offsets and many items.
+#include "archive/codecs/ppmd_streams.h"
 #include "archive/files/file.h"
+#include "archive/tests/ZipFixture.h"
+#include "archive/zip/zip_methods.h"
 #include "archive/tests/TestSupport.h"
 #include "archive/zip/zip_text.h"
 #include "archive/zip/zip_writer.h"
@@ -100,10 +103,10 @@ TEST_CASE("zip writer methods decode with the tools", "[archive][zip]") {
   const std::vector<spec_item> items = {{"text.txt", sample_data(300000, 1)},
                                         {"zeros.bin", std::string(100000, '\0')},
                                         {"one", "1"}};
-  for (int32_t method : {0, 8, 9, 12}) {
+  for (int32_t method : {0, 8, 9, 12, 98}) {
     for (int64_t level : {1, 9, 13}) {
       if (method == 12 && level > 9)
-        continue;
+        continue;  // bzip2 levels stop at 9; PPMd takes the level as its order
       INFO("method " << method << " level " << level);
       const std::string path =
           dir + "/m" + std::to_string(method) + "_" + std::to_string(level) + ".zip";
@@ -114,11 +117,13 @@ TEST_CASE("zip writer methods decode with the tools", "[archive][zip]") {
         write_zip(&f, items, method, level);
       }
       CHECK(shell("7z t '" + path + "' > /dev/null"));
-      if (method != 9)  // Info-ZIP unzip here lacks Deflate64
+      if (method != 9 && method != 98)  // Info-ZIP unzip here lacks Deflate64 and PPMd
         CHECK(shell("unzip -tq '" + path + "' > /dev/null"));
       const std::string bytes = read_file(path);
       CHECK(le(bytes, 8, 2) == uint32_t(method));
-      CHECK(le(bytes, 4, 2) == (method == 9 ? 21u : 20u));
+      CHECK(le(bytes, 4, 2) == (method == 9 ? 21u : 20u));  // 20 also for bzip2 and PPMd
+      if (method == 98)
+        CHECK(le(bytes, 30 + 8, 2) == uint32_t(0x0310 | (std::max<int64_t>(2, level) - 1)));
     }
   }
 }
@@ -189,5 +194,85 @@ TEST_CASE("zip writer records", "[archive][zip]") {
       CHECK(zip64 == (n == 65535));
       CHECK(le(z, end + 8, 2) == (n == 65535 ? 0xFFFFu : 65534u));
     }
+  }
+}
+
+TEST_CASE("PPMd items round-trip with 7z both ways", "[archive][zip][ppmd]") {
+  const std::string dir = scratch_dir("zip_records_ppmd");
+  // Long enough to exhaust a 1 MiB model several times.
+  const std::string text = sample_data(800000, 17);
+  zip::register_extra_methods();
+  write_file(dir + "/text.bin", text);
+  for (int order : {2, 6, 16}) {
+    INFO("order " << order);
+    const std::string zip = dir + "/7z_" + std::to_string(order) + ".zip";
+    REQUIRE(shell("cd '" + dir + "' && 7z a -tzip -mm=PPMd -mmem=1m -mo=" + std::to_string(order) +
+                  " '" + zip + "' text.bin > /dev/null"));
+    std::vector<zip_entry> entries = walk_zip(zip);
+    REQUIRE(entries.size() == 1);
+    CHECK(decode_zip_item(zip, entries[0]) == text);
+  }
+  // Ours, decoded by 7z.
+  const std::string ours = dir + "/ours.zip";
+  {
+    fs::file f;
+    f.set_path(ours);
+    f.create();
+    write_zip(&f, {{"text.bin", text}}, 98, 5);
+  }
+  CHECK(shell("7z t '" + ours + "' > /dev/null"));
+}
+
+TEST_CASE("PPMd streams: parameters, restoration methods and damaged input", "[archive][ppmd]") {
+  const std::string text = sample_data(700000, 23);
+  auto encode = [](const std::string& data, int memory, int order, unsigned restore) {
+    string_output out;
+    ppmdi::output o(&out, memory, order, restore);
+    o.open();
+    o.write(data.data(), data.size());
+    o.close();
+    return out.fData;
+  };
+  auto decode = [](const std::string& comp) {
+    string_input in(comp);
+    ppmdi::input d(&in);
+    d.open();
+    std::string back = read_all(d);
+    d.close();
+    return back;
+  };
+  SECTION("defaults and clamping") {
+    string_output sink;
+    CHECK(ppmdi::output(&sink, -1, -1).order() == 8);
+    CHECK(ppmdi::output(&sink, -1, -1).memory() == 50);
+    CHECK(ppmdi::output(&sink, 0, 1).order() == 2);
+    CHECK(ppmdi::output(&sink, 0, 1).memory() == 1);
+    CHECK(ppmdi::output(&sink, 300, 17).order() == 16);
+    CHECK(ppmdi::output(&sink, 300, 17).memory() == 256);
+    const std::string empty = encode("", -1, -1, 0);
+    CHECK(empty.substr(0, 2) == "\x17\x03");
+    CHECK(empty.size() == 7);  // word, end marker, 4 flush bytes
+    CHECK(decode(empty).empty());
+  }
+  SECTION("every restoration method survives an exhausted model") {
+    for (unsigned restore : {0u, 1u, 2u}) {
+      INFO("restore " << restore);
+      CHECK(decode(encode(text, 1, 8, restore)) == text);
+    }
+  }
+  SECTION("order 1 in the parameter word is refused") {
+    std::string comp = encode("abc", 1, 2, 0);
+    comp[0] = char(comp[0] & 0xF0);  // order - 1 = 0
+    string_input in(comp);
+    ppmdi::input d(&in);
+    d.open();
+    char buf[8];
+    CHECK_THROWS_WITH(d.read(buf, sizeof buf), "bad ppmd parameters");
+  }
+  SECTION("input that ends early ends the data") {
+    std::string comp = encode(text, 4, 6, 0);
+    std::string back = decode(comp.substr(0, comp.size() / 2));
+    CHECK(back.size() < text.size());
+    CHECK(text.compare(0, back.size() / 2, back, 0, back.size() / 2) == 0);
   }
 }

@@ -1,6 +1,7 @@
 #include "archive/zip/zip_methods.h"
 
 #include "archive/codecs/legacy_inputs.h"
+#include "archive/codecs/ppmd_streams.h"
 #include "archive/zip/zip_reader.h"
 
 #include <mutex>
@@ -18,6 +19,9 @@ std::unique_ptr<nio::input> implode(nio::input* source, const header& h) {
   return std::make_unique<pk::implode_input>(source, h.uncompressed_size, (h.flags & 4) != 0,
                                              (h.flags & 2) != 0);
 }
+std::unique_ptr<nio::input> ppmd(nio::input* source, const header&) {
+  return std::make_unique<ppmdi::input>(source);
+}
 std::unique_ptr<nio::input> dcl(nio::input* source, const header&) {
   return std::make_unique<pk::dcl_input>(source);
 }
@@ -31,6 +35,7 @@ void register_extra_methods() {
       set_method_decoder(m, &reduce);
     set_method_decoder(6, &implode);
     set_method_decoder(10, &dcl);
+    set_method_decoder(98, &ppmd);
   });
 }
 

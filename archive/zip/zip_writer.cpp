@@ -2,6 +2,7 @@
 
 #include "archive/codecs/bzip2_output.h"
 #include "archive/codecs/deflate_output.h"
+#include "archive/codecs/ppmd_streams.h"
 #include "archive/crypto/zip_crypto.h"
 #include "archive/streams/digest.h"
 #include "archive/zip/zip_text.h"
@@ -52,6 +53,7 @@ struct output::layers {
   std::unique_ptr<nio::cipher_output<pk::aes_cipher>> aes;
   std::unique_ptr<deflate::output> deflate;
   std::unique_ptr<bzip2::output> bzip2;
+  std::unique_ptr<ppmdi::output> ppmd;
   std::unique_ptr<nio::digest_output<crc::zip_digest>> crc;
   nio::output* compressor = nullptr;  // the layer the compressor writes to
 };
@@ -65,6 +67,8 @@ output::~output() {
   // An item given up half-way: stop the compressor's worker without raising.
   if (fLayers && fLayers->deflate)
     fLayers->deflate->abandon();
+  if (fLayers && fLayers->ppmd)
+    fLayers->ppmd->abandon();
 }
 
 void output::open() {
@@ -118,6 +122,11 @@ void output::open() {
       L.bzip2->open();
       L.compressor = L.bzip2.get();
       break;
+    case 98:
+      L.ppmd = std::make_unique<ppmdi::output>(below, fParameter, int(fLevel));
+      L.ppmd->open();
+      L.compressor = L.ppmd.get();
+      break;
     default:
       basic::fail<basic::format_exception>("unsupported zip compression method");
   }
@@ -143,6 +152,8 @@ void output::close() {
     L.deflate->close();
   if (L.bzip2)
     L.bzip2->close();
+  if (L.ppmd)
+    L.ppmd->close();
   if (fEntry->encryption == 2) {
     L.hmac->close();
     fRaw->write(L.hmac->digest_value(), 10);
