@@ -69,6 +69,10 @@ struct decompressor::state {
     if (!bits.fill(n)) data_error();
     return bits.take(n);
   }
+  uint32_t take32() {
+    const uint32_t high = take(16);
+    return high << 16 | take(16);
+  }
 };
 
 decompressor::decompressor(nio::input* source, nio::output* output)
@@ -110,7 +114,7 @@ bool decompressor::decode_block() {
     for (uint8_t b : kEnd)
       if (s.take(8) != b)
         basic::fail<basic::algorithm_exception>("not a bzip2 compressed stream");
-    const uint32_t stored = s.take(16) << 16 | s.take(16);
+    const uint32_t stored = s.take32();
     if (stored != s.combined)
       basic::fail<basic::digest_exception>("file digest mismatch, data is invalid");
     return false;
@@ -118,7 +122,7 @@ bool decompressor::decode_block() {
   static const uint8_t kMagic[5] = {0x41, 0x59, 0x26, 0x53, 0x59};
   for (uint8_t b : kMagic)
     if (s.take(8) != b) basic::fail<basic::algorithm_exception>("not a bzip2 compressed stream");
-  const uint32_t storedCrc = s.take(16) << 16 | s.take(16);
+  const uint32_t storedCrc = s.take32();
   const bool randomised = s.take(1) != 0;
   const uint32_t origPtr = s.take(24);
   if (origPtr > s.blockSize + 10)

@@ -44,6 +44,33 @@ class owned_buffer : public nio::buffered_input {
  public:
   using nio::buffered_input::buffered_input;
 };
+
+inline uint32_t reverse15(uint32_t v) {
+  return (uint32_t(nio::kBitReversal[v & 0xFF]) << 8 | nio::kBitReversal[(v >> 8) & 0xFF]) >> 1;
+}
+
+// Entries (symbol << 4 | length) for every kFastBits-bit value that starts with a code of at most
+// kFastBits bits; 0 where the code is longer or missing.
+void build_fast(const uint8_t* lengths, unsigned n, uint16_t* table, unsigned bits) {
+  std::memset(table, 0, sizeof(uint16_t) << bits);
+  unsigned count[16] = {}, next[16];
+  for (unsigned s = 0; s < n; ++s) ++count[lengths[s]];
+  count[0] = 0;
+  unsigned code = 0;
+  for (unsigned len = 1; len < 16; ++len) {
+    code = (code + count[len - 1]) << 1;
+    next[len] = code;
+  }
+  for (unsigned s = 0; s < n; ++s) {
+    const unsigned len = lengths[s];
+    if (!len) continue;
+    const unsigned c = next[len]++;
+    if (len > bits) continue;
+    unsigned rev = 0;
+    for (unsigned i = 0; i < len; ++i) rev |= ((c >> i) & 1) << (len - 1 - i);
+    for (unsigned i = rev; i < (1u << bits); i += 1u << len) table[i] = uint16_t(s << 4 | len);
+  }
+}
 }  // namespace
 
 decompressor::decompressor(nio::input* source, nio::output* output, int extent)
@@ -77,8 +104,7 @@ void decompressor::process() {
       std::memset(lit + 280, 8, 8);
       std::memset(dist, 5, 32);
       std::memset(dist + 32, 0, 18);
-      fLiterals.build(lit);
-      fDistances.build(dist);
+      build_tables(lit, dist);
       decode_huffman();
     } else if (type == 2) {
       read_dynamic_tables();
@@ -119,6 +145,7 @@ void decompressor::decode_stored() {
     fWindow[fHeld++] = uint8_t(fBits.take(8));
     --left;
   }
+  fBits.clear_above();
   while (left > 0) {
     flush_window(left);
     const uint64_t room = std::min<uint64_t>(left, fWindow.count() - fHeld);
@@ -137,12 +164,21 @@ void decompressor::read_dynamic_tables() {
   uint8_t clen[19] = {};
   for (uint32_t i = 0; i < hclen; ++i) clen[kCodeLengthOrder[i]] = uint8_t(fBits.take(3));
   fCodeLengths.build(clen);
+  build_fast(clen, 19, fLitFast, kFastBits);
 
   uint8_t lengths[288 + 32] = {};
   const uint32_t total = hlit + hdist;
   uint32_t n = 0;
   while (n < total) {
-    const uint32_t sym = fCodeLengths.decode(fBits);
+    fBits.fill(15);
+    const uint16_t e = fLitFast[fBits.peek(kFastBits)];
+    uint32_t sym;
+    if (e) {
+      sym = e >> 4;
+      fBits.drop(e & 15);
+    } else {
+      sym = decode_slow(fCodeLengths);
+    }
     if (sym < 16) {
       lengths[n++] = uint8_t(sym);
       continue;
@@ -164,14 +200,37 @@ void decompressor::read_dynamic_tables() {
   uint8_t lit[288] = {}, dist[50] = {};
   std::memcpy(lit, lengths, hlit);
   std::memcpy(dist, lengths + hlit, hdist);
-  fLiterals.build(lit);
-  fDistances.build(dist);
+  build_tables(lit, dist);
+}
+
+void decompressor::build_tables(const uint8_t* literals, const uint8_t* distances) {
+  fLiterals.build(literals);
+  fDistances.build(distances);
+  build_fast(literals, 288, fLitFast, kFastBits);
+  build_fast(distances, 50, fDistFast, kFastBits);
+}
+
+template <class Table>
+uint32_t decompressor::decode_slow(const Table& table) {
+  fBits.fill(15);
+  unsigned len;
+  const uint32_t sym = table.decode_value(reverse15(fBits.peek(15)), &len);
+  fBits.drop(len);
+  return sym;
 }
 
 void decompressor::decode_huffman() {
   uint8_t* const window = fWindow.data();
   for (;;) {
-    const uint32_t sym = fLiterals.decode(fBits);
+    fBits.fill(32);
+    const uint16_t e = fLitFast[fBits.peek(kFastBits)];
+    uint32_t sym;
+    if (e) {
+      sym = e >> 4;
+      fBits.drop(e & 15);
+    } else {
+      sym = decode_slow(fLiterals);
+    }
     if (sym < 256) {
       if (fHeld + 1 > fWindow.count()) flush_window(1);
       window[fHeld++] = uint8_t(sym);
@@ -186,7 +245,15 @@ void decompressor::decode_huffman() {
       const uint8_t extra = kTables.lengthExtra[code];
       length = kTables.lengthBase[code] + 3 + (extra ? fBits.take(extra) : 0);
     }
-    const uint32_t dcode = fDistances.decode(fBits);
+    fBits.fill(15);
+    const uint16_t d = fDistFast[fBits.peek(kFastBits)];
+    uint32_t dcode;
+    if (d) {
+      dcode = d >> 4;
+      fBits.drop(d & 15);
+    } else {
+      dcode = decode_slow(fDistances);
+    }
     const uint8_t dextra = kTables.distExtra[dcode];
     const uint64_t distance = uint64_t(kTables.distBase[dcode]) + 1 + (dextra ? fBits.take(dextra) : 0);
     if (distance > fHeld || distance > fHistory)
@@ -194,10 +261,13 @@ void decompressor::decode_huffman() {
     if (fHeld + length > fWindow.count()) flush_window(length);
     uint8_t* to = window + fHeld;
     const uint8_t* from = to - distance;
-    if (distance >= length) {
-      std::memcpy(to, from, length);
-    } else if (distance == 1) {
+    if (distance == 1) {
       std::memset(to, *from, length);
+    } else if (distance >= 8) {
+      // Eight bytes at a time: each piece reads only bytes already written.
+      uint32_t i = 0;
+      for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
+      for (; i < length; ++i) to[i] = from[i];
     } else {
       for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
     }

@@ -24,11 +24,20 @@ class decompressor : public nio::transform {
   void decode_huffman();
   void read_dynamic_tables();
   void flush_window(uint64_t incoming);
+  // Builds the tables of a block: the canonical ones (which check the code) and the fast ones.
+  void build_tables(const uint8_t* literals, const uint8_t* distances);
+  template <class Table>
+  uint32_t decode_slow(const Table& table);
 
   int fExtent;
   bool fDeflate64;
   uint64_t fHistory;  // 2^extent
-  nio::bit_input<true, true, false> fBits;
+  // Least significant bit first; codes of up to kFastBits bits are looked up by their bits as
+  // they arrive (bit-reversed canonical tables), longer ones go through the canonical tables.
+  nio::bit_input<true, false, false> fBits;
+  static constexpr unsigned kFastBits = 10;
+  uint16_t fLitFast[1 << kFastBits];
+  uint16_t fDistFast[1 << kFastBits];
   huffman::decoder<288, 15, true> fLiterals;
   huffman::decoder<50, 15, true> fDistances;
   huffman::decoder<19, 15, true> fCodeLengths;

@@ -51,6 +51,23 @@ class decoder {
     fRealLimit8 = F ? fLimit[8] : 0;
   }
 
+  // The symbol whose code starts the L-bit value v (code order); sets *length to its code length.
+  // Raises "bad Huffman codeword" when v starts no code.
+  uint32_t decode_value(uint32_t v, unsigned* length) const {
+    unsigned len;
+    if (F && v < fRealLimit8) {
+      len = fFast[v >> (L - 8)];
+    } else {
+      len = F ? 9 : 1;
+      while (v >= fLimit[len]) ++len;
+    }
+    const uint32_t index = ((v - fLimit[len - 1]) >> (L - len)) + fBase[len];
+    if (index >= N || fSymbol[index] < 0)
+      basic::fail<basic::algorithm_exception>("bad Huffman codeword");
+    *length = len;
+    return uint32_t(fSymbol[index]);
+  }
+
   // The next symbol; consumes its bits. Raises "bad Huffman codeword" when the bits form no code
   // (also when a reader that can end has too few bits left for the code).
   template <class Reader>

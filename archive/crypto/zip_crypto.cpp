@@ -208,6 +208,7 @@ void digest::compress(const uint8_t* p) {
 
 void digest::update(const void* bytes, uint64_t count) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  if (count == 0) return;
   fLength += count * 8;
   if (fUsed) {
     const uint64_t k = std::min<uint64_t>(64 - fUsed, count);
@@ -218,7 +219,7 @@ void digest::update(const void* bytes, uint64_t count) {
     fUsed = 0;
   }
   for (; count >= 64; p += 64, count -= 64) compress(p);
-  std::memcpy(fBlock, p, count);
+  if (count) std::memcpy(fBlock, p, count);
   fUsed = uint32_t(count);
 }
 

@@ -29,7 +29,9 @@ reader::reader(nio::input* source)
   fReady.reset();
 }
 
-reader::~reader() {
+reader::~reader() { stop_worker(); }
+
+void reader::stop_worker() {
   fCancelled.store(true, std::memory_order_release);
   fGo.set();
   fThread.join();
@@ -41,7 +43,11 @@ void reader::body::run() {
   try {
     owner->run();
   } catch (...) {
+    // The owner may still hold the element published last: let it finish with it before the
+    // walk ends, so no element is lost (cancellation also sets go).
+    if (owner->fOutstanding) owner->fGo.wait();
     owner->fCurrent = nullptr;
+    owner->fReady.set();
     throw;
   }
 }
@@ -72,19 +78,20 @@ element* reader::next() {
 
 void reader::wait_go() {
   fGo.wait();
+  fOutstanding = false;
   if (fCancelled.load(std::memory_order_acquire))
     basic::fail<basic::cancel_exception>("cancelled reader");
 }
 
 void reader::publish(element* e) {
   fCurrent = e;
+  fOutstanding = e != nullptr;
   fReady.set();
 }
 
 void reader::request_passphrase() {
   wait_go();
-  fCurrent = &fPassphraseElement;
-  fReady.set();
+  publish(&fPassphraseElement);
   wait_go();
 }
 
@@ -96,11 +103,14 @@ writer::writer(nio::output* target)
   fThread.set_on_end(&writer::on_end, this);
 }
 
-writer::~writer() {
+writer::~writer() { stop_worker(); }
+
+void writer::stop_worker() {
   if (!fJoined) {
     fCancelled.store(true, std::memory_order_release);
     fGo.set();
     fThread.join();
+    fJoined = true;
   }
 }
 

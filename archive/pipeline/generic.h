@@ -139,6 +139,9 @@ class reader : public basic::runnable {
   void set_passphrase(const std::string& p) { fPassphrase = p; }
 
  protected:
+  // Cancels, wakes and joins the worker without raising. A subclass whose run uses its own
+  // members calls this from its destructor, before those members go.
+  void stop_worker();
   // Worker side. Raise basic::cancel_exception "cancelled reader" when cancelled.
   void wait_go();
   void publish(element* e);
@@ -168,6 +171,7 @@ class reader : public basic::runnable {
   std::atomic<bool> fCancelled{false};
   std::atomic<bool> fEnded{false};
   element* fCurrent = nullptr;
+  bool fOutstanding = false;  // worker side: an element is published and not yet released
 };
 
 // ==== writer =====================================================================================
@@ -203,6 +207,9 @@ class writer : public basic::runnable {
   fork* pending_fork(const std::string& name, int32_t type);
 
  protected:
+  // Cancels, wakes and joins a worker that was not joined, without raising. A subclass whose run
+  // uses its own members calls this from its destructor, before those members go.
+  void stop_worker();
   // Worker side: sets ready, waits for go; raises "cancelled writer" when cancelled.
   void yield();
   void publish(element* e) { fCurrent = e; }

@@ -10,6 +10,7 @@
 #include "archive/streams/stream.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace nio {
 
@@ -51,6 +52,17 @@ class bit_input : public filter_input {
       uint64_t avail = fDirect->available();
       if (avail == 0) avail = fDirect->refill();
       const unsigned char* p = reinterpret_cast<const unsigned char*>(fDirect->peek());
+      if (L && !R && avail >= 8) {
+        // Eight bytes at once. The bytes loaded beyond the whole ones taken sit above the held
+        // count; they are the stream's next bytes, so the next load puts the same bits there.
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        fBits |= w << fCount;
+        const unsigned used = (63 - fCount) >> 3;
+        fDirect->consume(used);
+        fCount += used * 8;
+        return true;
+      }
       uint64_t used = 0;
       while (fCount <= 56 && used < avail) {
         const unsigned c = p[used++];
@@ -110,6 +122,8 @@ class bit_input : public filter_input {
   }
   // Drops the bits up to the next byte boundary of the source.
   void align() { drop(fCount & 7); }
+  // Clears what lies above the held bits; needed before the source is read past this reader.
+  void clear_above() { fBits &= fCount >= 64 ? ~uint64_t(0) : (uint64_t(1) << fCount) - 1; }
 
   unsigned count() const { return fCount; }
   // Lets fill read straight from the buffer of `source`, which must be this reader's source.

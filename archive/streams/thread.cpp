@@ -17,10 +17,21 @@ uint32_t gThreadCounter = 0;
 
 // ==== event ======================================================================================
 
+namespace {
+constexpr int kSpins = 4000;
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
 void event::set() {
   {
     std::lock_guard<std::mutex> lock(fMutex);
     fSignalled = true;
+    fHint.store(true, std::memory_order_release);
   }
   fCondition.notify_one();
 }
@@ -28,19 +39,27 @@ void event::set() {
 void event::reset() {
   std::lock_guard<std::mutex> lock(fMutex);
   fSignalled = false;
+  fHint.store(false, std::memory_order_release);
 }
 
 void event::wait() {
+  for (int i = 0; i < kSpins && !fHint.load(std::memory_order_acquire); ++i) cpu_relax();
   std::unique_lock<std::mutex> lock(fMutex);
   fCondition.wait(lock, [this] { return fSignalled; });
   fSignalled = false;
+  fHint.store(false, std::memory_order_release);
 }
 
 bool event::wait_unless(const std::atomic<bool>& stop) {
+  for (int i = 0; i < kSpins && !fHint.load(std::memory_order_acquire) &&
+                  !stop.load(std::memory_order_acquire);
+       ++i)
+    cpu_relax();
   std::unique_lock<std::mutex> lock(fMutex);
   fCondition.wait(lock, [&] { return fSignalled || stop.load(std::memory_order_acquire); });
   const bool was = fSignalled;
   fSignalled = false;
+  fHint.store(false, std::memory_order_release);
   return was;
 }
 

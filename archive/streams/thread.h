@@ -36,6 +36,9 @@ class event {
   std::mutex fMutex;
   std::condition_variable fCondition;
   bool fSignalled = false;
+  // Mirrors fSignalled so that a waiter can spin briefly before it sleeps: hand-overs between an
+  // owner and its worker are short, and a sleep and wake-up costs far more.
+  std::atomic<bool> fHint{false};
 };
 
 // The worker-thread record, embedded in its owner. Not copyable.

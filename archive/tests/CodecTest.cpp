@@ -285,10 +285,15 @@ TEST_CASE("bunzip agrees with the bzip2 tool and joins streams", "[archive][bzip
   zero[3] = '0';
   CHECK(bunzip(zero).empty());
 
-  // A wrong block CRC (bytes 10..13) and a wrong stream CRC (the last 4 bytes, bit-aligned
-  // anywhere; flip the low bit of the final byte which holds CRC bits or padding).
+  // A wrong block CRC (bytes 10..13).
   std::string badBlock = zb;
   badBlock[10] ^= 0x40;
   CHECK_THROWS_WITH(bunzip(badBlock), "block digest mismatch, data is invalid");
   CHECK_THROWS_AS(bunzip(badBlock), basic::digest_exception);
+  // The stream CRC ends in the last byte; the byte before it holds CRC bits only.
+  std::string badStream = zb;
+  badStream[badStream.size() - 2] ^= 0x10;
+  CHECK_THROWS_WITH(bunzip(badStream), "file digest mismatch, data is invalid");
+  // Cut inside a block.
+  CHECK_THROWS_AS(bunzip(za.substr(0, za.size() / 2)), basic::algorithm_exception);
 }

@@ -10,6 +10,7 @@ class counting_reader : public generic::reader {
  public:
   counting_reader(nio::input* src, int count, bool failAtEnd)
       : generic::reader(src), fCount(count), fFail(failAtEnd) {}
+  ~counting_reader() override { stop_worker(); }
   void run() override {
     for (int i = 0; i < fCount; ++i) {
       wait_go();

@@ -150,7 +150,7 @@ TEST_CASE("buffered output writes large blocks straight through", "[archive][str
 
 TEST_CASE("limited input ends at its limit", "[archive][streams]") {
   string_input src(std::string(200, 'q'));
-  char buf[32];
+  char buf[200];
   src.read(buf, 100);
   nio::limited_input lim(&src, 10);
   lim.open();

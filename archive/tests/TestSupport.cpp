@@ -5,6 +5,7 @@
 #include <catch2/catch.hpp>
 
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 // Lets CHECK_THROWS_WITH read the library's texts.
@@ -12,8 +13,17 @@ CATCH_TRANSLATE_EXCEPTION(const basic::exception& e) { return e.what(); }
 
 namespace archive_test {
 
+namespace {
+// Test cases may run as parallel processes: each gets its own scratch root, removed at exit.
+struct scratch_root {
+  std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/scratch/" + std::to_string(getpid());
+  ~scratch_root() { shell("rm -rf '" + path + "'"); }
+};
+}  // namespace
+
 std::string scratch_dir(const std::string& name) {
-  const std::string dir = std::string(KIVO_TEST_BINARY_DIR) + "/scratch/" + name;
+  static scratch_root root;
+  const std::string dir = root.path + "/" + name;
   shell("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
   return dir;
 }

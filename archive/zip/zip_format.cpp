@@ -226,10 +226,16 @@ end_group read_end_group(nio::input& in) {
       g.total_entries == 0xFFFF || g.directory_size == 0xFFFFFFFF ||
       g.directory_offset == 0xFFFFFFFF) {
     unsigned char l[20];
-    if (at < 20 || !in.seek(at - 20)) format_error("bad zip64 end locator");
+    bool located = at >= 20 && in.seek(at - 20);
     in.discard_pushback();
-    if (in.read(l, 20) != 20 || le32(l) != kZip64LocatorSignature)
-      format_error("bad zip64 end locator");
+    located = located && in.read(l, 20) == 20 && le32(l) == kZip64LocatorSignature;
+    if (!located) {
+      // Counts of exactly 65,535 are genuine in archives without zip64 records (python writes
+      // them so); only a saturated size or offset needs the locator.
+      if (g.directory_size == 0xFFFFFFFF || g.directory_offset == 0xFFFFFFFF)
+        format_error("bad zip64 end locator");
+      return g;
+    }
     g.zip64_disk = le32(l + 4);
     const uint64_t offset = le64(l + 8);
     g.disks = le32(l + 16);

@@ -24,6 +24,38 @@ std::map<uint32_t, method_factory>& method_table() {
 }
 
 constexpr uint64_t kChunk = 65536;
+
+// A decrypting input for data of unknown length: bytes given back are returned to the source in
+// their stored (encrypted) form, so the data descriptor after the data reads as stored.
+template <class K>
+class returning_cipher_input : public nio::cipher_input<K> {
+ public:
+  using nio::cipher_input<K>::cipher_input;
+  uint64_t do_read(void* destination, uint64_t count) override {
+    const uint64_t n = this->fSource->read(destination, count);
+    if (n) {
+      // Keep the stored form of the last two reads: what is given back comes from their end.
+      fOlder.swap(fLatest);
+      fLatest.assign(static_cast<const char*>(destination), n);
+      fReturned = 0;
+      this->get_cipher().decrypt(destination, n);
+    }
+    return n;
+  }
+  void unread(const void* bytes, uint64_t count) override {
+    const std::string history = fOlder + fLatest;
+    if (count + fReturned > history.size()) {
+      nio::input::unread(bytes, count);
+      return;
+    }
+    fReturned += count;
+    this->fSource->unread(history.data() + history.size() - fReturned, count);
+  }
+
+ private:
+  std::string fOlder, fLatest;
+  uint64_t fReturned = 0;
+};
 }  // namespace
 
 void set_method_decoder(uint32_t method, method_factory factory) {
@@ -139,6 +171,8 @@ void input::open() {
   } else {
     format_error("compressed_size required for non-deflate zip expansion");
   }
+  // The authentication code follows the data: its place needs the compressed size.
+  if (h.encryption == 2 && c.unlimited) format_error("zip AES item needs its compressed size");
   if (h.encryption == 1) {
     if (fSource->read(pkHeader, 12) != 12) format_error("encrypted zip item is too short");
   } else if (h.encryption == 2) {
@@ -152,7 +186,10 @@ void input::open() {
   nio::input* top = c.limited.get();
 
   if (h.encryption == 1) {
-    c.traditional = std::make_unique<nio::cipher_input<pk::cipher>>(top);
+    if (c.unlimited)
+      c.traditional = std::make_unique<returning_cipher_input<pk::cipher>>(top);
+    else
+      c.traditional = std::make_unique<nio::cipher_input<pk::cipher>>(top);
     pk::cipher& k = c.traditional->get_cipher();
     for (;;) {
       uint8_t copy[12];
@@ -259,17 +296,8 @@ void input::close() {
   if (h.flags & kFlagDescriptor) {
     nio::input* raw = c.limited.get();
     if (c.unlimited) {
-      if (h.encryption == 1 || h.encryption == 2) {
-        // The decryption layer may have read into the signature: put back what it took.
-        const int next = raw->get();
-        if (next >= 0) {
-          const unsigned char b = uint8_t(next);
-          raw->unread(&b, 1);
-          if (b == 0x07) raw->unread("\x50\x4B", 2);
-          if (b == 0x08) raw->unread("\x50\x4B\x07", 3);
-          if (b == 0x4B) raw->unread("\x50", 1);
-        }
-      }
+      // The decryption layer returned what the decompressor read beyond the data in its stored
+      // form, so the descriptor is read as stored.
     } else {
       nio::skip_by_reading(*c.limited, nio::kNoLimit);
       raw = fSource;

@@ -24,6 +24,7 @@ void set_method_decoder(uint32_t method, method_factory factory);
 class reader : public generic::reader {
  public:
   explicit reader(nio::input* source) : generic::reader(source) {}
+  ~reader() override { stop_worker(); }
   void run() override;
   const end_group& ends() const { return fEnds; }
 
