@@ -1,5 +1,6 @@
 // Decoders of the legacy zip methods on hand-checked vectors and small fixtures.
 #include "archive/codecs/legacy_inputs.h"
+#include "archive/handle/archive_handle.h"
 #include "archive/streams/digest.h"
 #include "archive/tests/TestSupport.h"
 
@@ -136,5 +137,24 @@ TEST_CASE("damaged legacy streams fail with their messages", "[archive][legacy]"
     string_input in(std::string("\x00\x90", 2) + std::string(8, '\0'));
     pk::implode_input implode(&in, 10, false, false);
     CHECK_THROWS_WITH(implode.open(), "bad implode length tree");
+  }
+}
+
+TEST_CASE("legacy items read through the handle interface", "[archive][legacy]") {
+  for (const char* name : {"shrink.zip", "implode.zip"}) {
+    INFO(name);
+    const std::string path = std::string(KIVO_TEST_SOURCE_DIR) + "/data/" + name;
+    fixture_item expected = first_item(fixture(name));
+    ArchiveHandle* h = nullptr;
+    REQUIRE(zip_reader_open(path.c_str(), 0, &h));
+    zip_item_info* info = nullptr;
+    REQUIRE(zip_reader_next_item(h, &info));
+    REQUIRE(zip_reader_start_file(h, info));
+    std::string data(expected.size + 10, '\0');
+    CHECK(zip_reader_decode(h, &data[0], uint32_t(data.size())) == int32_t(expected.size));
+    data.resize(expected.size);
+    CHECK(zip_reader_finish_file(h));  // the CRC-32 of the item matches
+    CHECK(crc32_of(data) == expected.crc);
+    CHECK(zip_reader_close(h));
   }
 }
