@@ -119,3 +119,27 @@ TEST_CASE("the most items without and with zip64 end records", "[archive][zip][l
     CHECK(decode_zip_item(zip, entries.back()) == std::to_string(count - 1));
   }
 }
+
+// Slow and optional (run with "[slow]"): an item above 4 GiB, whose sizes only zip64 can hold.
+TEST_CASE("an item of 4.1 GiB decodes with its zip64 sizes", "[.][slow][archive][zip]") {
+  const std::string dir = scratch_dir("zip_big");
+  REQUIRE(shell("cd '" + dir + "' && truncate -s 4100M big && zip -q -1 big.zip big && rm big"));
+  const auto entries = walk_zip(dir + "/big.zip");
+  REQUIRE(entries.size() == 1);
+  CHECK(entries[0].uncompressed == 4100ull << 20);
+  fs::file channel;
+  channel.open_path(dir + "/big.zip", fs::kReadShared);
+  zip::decoder_interface decoder(&channel);
+  nio::input* in = decoder.open_item(entries[0].offset, entries[0].compressed,
+                                     entries[0].uncompressed, entries[0].crc);
+  std::string buf(1 << 20, 'x');
+  uint64_t total = 0;
+  bool zeros = true;
+  while (uint64_t n = in->read(&buf[0], buf.size())) {
+    total += n;
+    zeros = zeros && buf.find_first_not_of('\0', 0) >= n;
+  }
+  CHECK(total == 4100ull << 20);
+  CHECK(zeros);
+  CHECK_NOTHROW(decoder.close_item());
+}

@@ -179,8 +179,9 @@ TEST_CASE("item data errors are named", "[archive][zip][format]") {
     REQUIRE(!entries.empty());
     return decode_zip_item(path, entries[0], "pw");
   };
-  // Methods this build does not decode.
-  for (uint16_t method : {1, 2, 3, 4, 5, 6, 10, 14, 98}) {
+  // Methods no decoder is registered for (shrink, reduce, implode, DCL and PPMd register
+  // themselves with the reader where they are built).
+  for (uint16_t method : {7, 11, 14, 19, 95, 97}) {
     item_spec it("m", data);
     it.method = method;
     CHECK_THROWS_WITH(decode_first("method.zip", build_zip({it})),
