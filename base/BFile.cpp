@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -27,10 +28,16 @@ std::atomic<bool> gCompressFiles{false};
 std::atomic<BFileLineHook> gLineHook{nullptr};
 std::atomic<BFileStringLineHook> gStringLineHook{nullptr};
 
-bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool is_space(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
-gzFile gz(void* p) { return static_cast<gzFile>(p); }
+gzFile gz(void* p) {
+  return static_cast<gzFile>(p);
+}
 
 // Text mode: every line feed reaches the disk as CR LF.
 BString to_crlf(const BString& text) {
@@ -53,9 +60,13 @@ void BSetFileLineHooks(BFileLineHook lineHook, BFileStringLineHook stringHook) {
   gStringLineHook.store(stringHook);
 }
 
-bool BGetCompressFiles() { return gCompressFiles.load(); }
+bool BGetCompressFiles() {
+  return gCompressFiles.load();
+}
 
-void BSetCompressFiles(bool compress) { gCompressFiles.store(compress); }
+void BSetCompressFiles(bool compress) {
+  gCompressFiles.store(compress);
+}
 
 // ============================================================================================
 // BFile - opening and closing
@@ -87,7 +98,15 @@ bool BFile::OpenTarget(const char* path, const char* mode) {
   EmptyBuffer();
   fTarget.Empty();
   fWritePath = BToSlashes(path);
+  if (fMode[0] != 'r')
+    fWritePath = BResolveCaseForWrite(fWritePath.String());
   if (fMode[0] == 'w') {
+    // A link is replaced through its target, so the link itself stays.
+    char real[PATH_MAX];
+    struct stat st;
+    if (lstat(fWritePath.String(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        realpath(fWritePath.String(), real))
+      fWritePath = real;
     fTarget = fWritePath;
     fWritePath = fTarget + ".~" + BMakeUniqueName();
   }
@@ -100,6 +119,9 @@ bool BFile::FinishTarget(bool ok) {
   if (fTarget.IsEmpty())
     return ok && !fWriteFailed;
   bool result = ok && !fWriteFailed;
+  struct stat st;
+  if (result && stat(fTarget.String(), &st) == 0)
+    chmod(fWritePath.String(), st.st_mode & 07777);  // the replaced file keeps its permissions
   if (result && std::rename(fWritePath.String(), fTarget.String()) != 0)
     result = false;
   if (!result)
@@ -128,7 +150,9 @@ int64_t BFile::RawRead(void* buffer, size_t n) {
   return static_cast<int64_t>(std::fread(buffer, 1, n, fStream));
 }
 
-bool BFile::RawWrite(const char* text, size_t n) { return std::fwrite(text, 1, n, fStream) == n; }
+bool BFile::RawWrite(const char* text, size_t n) {
+  return std::fwrite(text, 1, n, fStream) == n;
+}
 
 // ============================================================================================
 // BFile - reading
@@ -525,7 +549,9 @@ int64_t BFile::Seek(int64_t offset, int origin) {
   return fseeko(fStream, offset, origin);
 }
 
-int BFile::Flush() { return fOpen ? std::fflush(fStream) : -1; }
+int BFile::Flush() {
+  return fOpen ? std::fflush(fStream) : -1;
+}
 
 void BFile::ClearError() {
   if (fOpen)
@@ -536,9 +562,13 @@ void BFile::ClearError() {
 // BZFile
 // ============================================================================================
 
-BZFile::BZFile(const char* path, const char* mode) { Open(path, mode); }
+BZFile::BZFile(const char* path, const char* mode) {
+  Open(path, mode);
+}
 
-BZFile::~BZFile() { Close(); }
+BZFile::~BZFile() {
+  Close();
+}
 
 bool BZFile::Open(const char* path, const char* mode) {
   if (fOpen || !path || !mode || !OpenTarget(path, mode))
@@ -647,7 +677,9 @@ int64_t BZFile::Seek(int64_t offset, int origin) {
   return gzseek(gz(fGz), static_cast<z_off_t>(offset), origin);
 }
 
-int BZFile::Flush() { return fOpen ? gzflush(gz(fGz), Z_SYNC_FLUSH) : -1; }
+int BZFile::Flush() {
+  return fOpen ? gzflush(gz(fGz), Z_SYNC_FLUSH) : -1;
+}
 
 void BZFile::ClearError() {
   if (fOpen)

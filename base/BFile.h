@@ -129,4 +129,6 @@ BFile* BOpenFile(const char* path, int32_t flags, bool compress);
 bool BGetCompressFiles();
 void BSetCompressFiles(bool compress);
 
-inline bool BIsLineEnd(int c) { return c == '\n' || c == '\r'; }
+inline bool BIsLineEnd(int c) {
+  return c == '\n' || c == '\r';
+}

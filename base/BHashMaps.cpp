@@ -95,7 +95,9 @@ BBitArray::BBitArray(int32_t n) {
     SetSize(n);
 }
 
-BBitArray::BBitArray(const BBitArray& other) { *this = other; }
+BBitArray::BBitArray(const BBitArray& other) {
+  *this = other;
+}
 
 BBitArray& BBitArray::operator=(const BBitArray& other) {
   if (&other == this)
@@ -114,7 +116,9 @@ BBitArray& BBitArray::operator=(const BBitArray& other) {
   return *this;
 }
 
-BBitArray::~BBitArray() { delete[] fWords; }
+BBitArray::~BBitArray() {
+  delete[] fWords;
+}
 
 void BBitArray::SetBit(int32_t i) {
   if (i >= 0 && i < fBitCount)

@@ -14,7 +14,9 @@
 
 // An iteration position: an association, kBeforeStart before the first entry, null at the end.
 using BPosition = void*;
-inline BPosition BBeforeStartPosition() { return reinterpret_cast<BPosition>(~uintptr_t(0)); }
+inline BPosition BBeforeStartPosition() {
+  return reinterpret_cast<BPosition>(~uintptr_t(0));
+}
 
 // h = h * 33 + c over the bytes taken as signed 8-bit values, wrapping at 32 bits.
 uint32_t BHashText(const char* text);

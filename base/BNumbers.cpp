@@ -10,9 +10,13 @@ locale_t BCLocale() {
   return sLocale;
 }
 
-double BStrToD(const char* text, char** end) { return strtod_l(text, end, BCLocale()); }
+double BStrToD(const char* text, char** end) {
+  return strtod_l(text, end, BCLocale());
+}
 
-long BStrToL(const char* text, char** end) { return strtol_l(text, end, 10, BCLocale()); }
+long BStrToL(const char* text, char** end) {
+  return strtol_l(text, end, 10, BCLocale());
+}
 
 unsigned long BStrToUL(const char* text, char** end) {
   return strtoul_l(text, end, 10, BCLocale());

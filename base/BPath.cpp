@@ -10,9 +10,13 @@
 
 namespace {
 
-bool has_sep(const char* s) { return std::strchr(s, '/') || std::strchr(s, '\\'); }
+bool has_sep(const char* s) {
+  return std::strchr(s, '/') || std::strchr(s, '\\');
+}
 
-bool ends_with_slash(const BString& s) { return !s.IsEmpty() && s[s.Length() - 1] == '/'; }
+bool ends_with_slash(const BString& s) {
+  return !s.IsEmpty() && s[s.Length() - 1] == '/';
+}
 
 // Shortcut components are followed at most this often (a link cycle must end).
 constexpr int kMaxShortcutSteps = 40;
@@ -23,7 +27,9 @@ constexpr int kMaxShortcutSteps = 40;
 // Construction
 // ============================================================================================
 
-BPath::BPath() { SetPath("", kPathNative); }
+BPath::BPath() {
+  SetPath("", kPathNative);
+}
 
 BPath::BPath(const char* text, int32_t style, const char* rootFolder) {
   SetRootPath(rootFolder);

@@ -17,7 +17,9 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '/' || c == '\\'; }
+bool is_sep(char c) {
+  return c == '/' || c == '\\';
+}
 
 struct TwinPair {
   const char* plain;
@@ -39,12 +41,11 @@ struct TypeCode {
 };
 
 const TypeCode kTypeCodes[] = {
-    {code("HV4S"), ".hvs"}, {code("cm2T"), ".cm2"}, {code("cm2Z"), ".cmz"},
-    {code("cr2T"), ".cr2"}, {code("cr2Z"), ".crz"}, {code("fc2T"), ".fc2"},
-    {code("fc2Z"), ".fcz"}, {code("hd2T"), ".hd2"}, {code("hd2Z"), ".hdz"},
-    {code("hr2T"), ".hr2"}, {code("hr2Z"), ".hrz"}, {code("lt2T"), ".lt2"},
-    {code("lt2Z"), ".ltz"}, {code("pp2T"), ".pp2"}, {code("pp2Z"), ".ppz"},
-    {code("hv2T"), ".hv2"}, {code("hv2Z"), ".h2z"}};
+    {code("HV4S"), ".hvs"}, {code("cm2T"), ".cm2"}, {code("cm2Z"), ".cmz"}, {code("cr2T"), ".cr2"},
+    {code("cr2Z"), ".crz"}, {code("fc2T"), ".fc2"}, {code("fc2Z"), ".fcz"}, {code("hd2T"), ".hd2"},
+    {code("hd2Z"), ".hdz"}, {code("hr2T"), ".hr2"}, {code("hr2Z"), ".hrz"}, {code("lt2T"), ".lt2"},
+    {code("lt2Z"), ".ltz"}, {code("pp2T"), ".pp2"}, {code("pp2Z"), ".ppz"}, {code("hv2T"), ".hv2"},
+    {code("hv2Z"), ".h2z"}};
 
 bool ends_with(const BString& s, const char* tail, bool noCase) {
   const size_t n = std::strlen(tail);
@@ -92,8 +93,12 @@ std::string find_no_case(const std::string& folder, const char* name) {
     listing.ino = st.st_ino;
     listing.mtime = st.st_mtim;
     if (DIR* dir = opendir(folder.c_str())) {
-      while (dirent* e = readdir(dir))
-        listing.byLower.emplace(lower(e->d_name), e->d_name);
+      while (dirent* e = readdir(dir)) {
+        // Names that differ only in case: the same one wins on every run.
+        auto [it, added] = listing.byLower.emplace(lower(e->d_name), e->d_name);
+        if (!added && it->second.compare(e->d_name) > 0)
+          it->second = e->d_name;
+      }
       closedir(dir);
     }
   }
@@ -366,4 +371,19 @@ bool BResolveCase(const char* path, BString* actual) {
   if (actual)
     *actual = current.c_str();
   return true;
+}
+
+BString BResolveCaseForWrite(const char* path) {
+  BString actual;
+  if (!path || !*path)
+    return BString(path);
+  if (BResolveCase(path, &actual))
+    return actual;
+  const char* slash = std::strrchr(path, '/');
+  if (!slash || slash == path)
+    return BString(path);
+  const BString folder(path, slash);
+  if (BResolveCase(folder.String(), &actual))
+    return actual + slash;
+  return BString(path);
 }

@@ -54,3 +54,7 @@ void BCompressedTwinName(const char* source, BString* destination);
 // receives the path as it exists. Folder listings are cached and re-read when a folder's
 // modification time changes. Thread-safe.
 bool BResolveCase(const char* path, BString* actual);
+
+// The path to create or write: an existing file in another letter case, else the name inside
+// its folder as that folder exists (another letter case included), else the path itself.
+BString BResolveCaseForWrite(const char* path);

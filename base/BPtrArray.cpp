@@ -73,7 +73,9 @@ BPtrArray::BPtrArray(int32_t capacity) {
     SetCapacity(capacity);
 }
 
-BPtrArray::~BPtrArray() { std::free(fItems); }
+BPtrArray::~BPtrArray() {
+  std::free(fItems);
+}
 
 int32_t BPtrArray::IndexOf(const void* p) const {
   for (int32_t i = 0; i < fCount; ++i)
@@ -224,11 +226,15 @@ void BPtrArray::Sort(int (*compare)(const void* a, const void* b)) {
 
 BVoidPtrArray::BVoidPtrArray(int16_t capacity) : BPtrArray(capacity) {}
 
-BVoidPtrArray::BVoidPtrArray(const BVoidPtrArray& other) : BPtrArray(8) { Copy(other); }
+BVoidPtrArray::BVoidPtrArray(const BVoidPtrArray& other) : BPtrArray(8) {
+  Copy(other);
+}
 
 BVoidPtrArray::~BVoidPtrArray() = default;
 
-BVoidPtrArray* BVoidPtrArray::Clone() const { return new BVoidPtrArray(*this); }
+BVoidPtrArray* BVoidPtrArray::Clone() const {
+  return new BVoidPtrArray(*this);
+}
 
 void BVoidPtrArray::InsertAfter(void* p, const void* existing) {
   const int32_t i = IndexOf(existing);

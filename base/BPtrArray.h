@@ -18,14 +18,14 @@ class BPtrArray {
 
   // The one growth routine (see the .cpp); always true. n below the count cuts the array.
   bool SetCapacity(int32_t n);
-  int32_t Add(void* p);  // 0-based index of p
+  int32_t Add(void* p);                    // 0-based index of p
   int32_t Append(const BPtrArray& other);  // index of the first copied item
   void Copy(const BPtrArray& other);
   void FreeExtra();
-  void SetAtGrow(int32_t index, void* p);  // count is not changed
+  void SetAtGrow(int32_t index, void* p);                // count is not changed
   void InsertAt(int32_t index, void* p, int32_t n = 1);  // index in 0..count
   void InsertArrayAt(int32_t index, const BPtrArray& other);
-  void RemoveAt(int32_t index, int32_t n = 1);  // no range check
+  void RemoveAt(int32_t index, int32_t n = 1);                                    // no range check
   void* ItemAt(int32_t index) const { return fCount ? fItems[index] : nullptr; }  // no check
   void SetAt(int32_t index, void* p) { fItems[index] = p; }
   void** ElementAt(int32_t index) { return fItems + index; }
@@ -63,7 +63,7 @@ class BVoidPtrArray : public BPtrArray {
   // Item at a 1-based position; null outside 1..count.
   void* GetItem(int32_t position) const;
   void SetItem(int32_t position, void* p) { fItems[position - 1] = p; }  // no check
-  int32_t Position(const void* p) const { return IndexOf(p) + 1; }  // 0 when absent
+  int32_t Position(const void* p) const { return IndexOf(p) + 1; }       // 0 when absent
   void* First() const { return GetItem(1); }
   void* Last() const { return GetItem(fCount); }
   int32_t GetCount() const { return fCount; }

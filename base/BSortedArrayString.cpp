@@ -11,7 +11,9 @@
 
 namespace {
 
-int compare_bytes(const char* a, const char* b) { return std::strcmp(a, b); }
+int compare_bytes(const char* a, const char* b) {
+  return std::strcmp(a, b);
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ BSortedArrayString& BSortedArrayString::operator=(const BSortedArrayString& othe
   return *this;
 }
 
-BSortedArrayString::~BSortedArrayString() { RemoveAll(); }
+BSortedArrayString::~BSortedArrayString() {
+  RemoveAll();
+}
 
 void BSortedArrayString::AppendAll(const BSortedArrayString& other) {
   if (&other == this) {

@@ -20,7 +20,7 @@ class BSortedArrayString {
   void Empty();      // items released, block kept
   void FreeExtra();
 
-  BString* ElementAt(size_t index) { return fItems + index; }  // no check
+  BString* ElementAt(size_t index) { return fItems + index; }              // no check
   const BString& operator[](size_t index) const { return fItems[index]; }  // no check
   size_t GetCount() const { return fCount; }
   size_t GetCapacity() const { return fCapacity; }

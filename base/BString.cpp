@@ -26,14 +26,20 @@ struct StaticEmpty {
 // Never written, never freed: every empty string points at its text.
 StaticEmpty gEmpty = {{{-1}, 0, 0, 0}, {0}};
 
-char* empty_text() { return gEmpty.text; }
+char* empty_text() {
+  return gEmpty.text;
+}
 
 constexpr int32_t kMaxShared = 0x7FFFFFFE;
 
 // Capacities step by 16 and leave at least 5 spare bytes: 19, 35, 51, ...
-uint64_t capacity_for(uint64_t n) { return (n - n % 16) + 19; }
+uint64_t capacity_for(uint64_t n) {
+  return (n - n % 16) + 19;
+}
 
-BStringHeader* header_of(char* text) { return reinterpret_cast<BStringHeader*>(text) - 1; }
+BStringHeader* header_of(char* text) {
+  return reinterpret_cast<BStringHeader*>(text) - 1;
+}
 
 // A new buffer for length n with count 1, owned by this thread; null when the heap is out.
 char* alloc_buffer(uint64_t n) {
@@ -94,7 +100,9 @@ uint32_t BCurrentThreadId() {
 
 BString::BString() : fText(empty_text()) {}
 
-BString::BString(const BString& other) : fText(empty_text()) { ShareFrom(other, false); }
+BString::BString(const BString& other) : fText(empty_text()) {
+  ShareFrom(other, false);
+}
 
 BString::BString(BString&& other) noexcept : fText(other.fText), fWide(other.fWide) {
   other.fText = empty_text();
@@ -120,7 +128,9 @@ BString::BString(const char* text, size_t count) : BString(text, 0, count) {}
 BString::BString(const char* begin, const char* end)
     : BString(begin, 0, begin && end > begin ? static_cast<size_t>(end - begin) : 0) {}
 
-BString::BString(char c, size_t count) : fText(empty_text()) { AppendChars(c, count); }
+BString::BString(char c, size_t count) : fText(empty_text()) {
+  AppendChars(c, count);
+}
 
 BString::BString(const char* format, va_list args) : fText(empty_text()) {
   FormatV(format, args);
@@ -206,12 +216,16 @@ void BString::MakeUnique() {
 }
 
 char* BString::CharPtrAt(size_t index) {
+  if (Header()->refs.load(std::memory_order_relaxed) < 0)
+    Reserve(0);  // never hand out the shared empty text for writing
   MakeUnique();
+  FreeWide();
   return fText + index;
 }
 
 char* BString::LastCharPtr() {
   MakeUnique();
+  FreeWide();
   return fText + Length() - 1;
 }
 
@@ -357,7 +371,9 @@ BString& BString::operator=(const char* text) {
   return Assign(text, std::strlen(text));
 }
 
-BString& BString::operator=(char c) { return Assign(&c, 1); }
+BString& BString::operator=(char c) {
+  return Assign(&c, 1);
+}
 
 BString& BString::Assign(const char* text, size_t count) {
   if (!text || count == 0) {
@@ -423,7 +439,9 @@ BString& BString::operator+=(const char* text) {
   return *this;
 }
 
-BString& BString::operator+=(char c) { return Append(&c, 1); }
+BString& BString::operator+=(char c) {
+  return Append(&c, 1);
+}
 
 BString& BString::AppendChars(char c, size_t count) {
   if (count == 0)
@@ -498,7 +516,9 @@ int BString::Compare(const char* text) const {
   return *a < *b ? -1 : (*a > *b ? 1 : 0);
 }
 
-int BString::CompareNoCase(const char* text) const { return strcasecmp(fText, text ? text : ""); }
+int BString::CompareNoCase(const char* text) const {
+  return strcasecmp(fText, text ? text : "");
+}
 
 bool BString::Equals(const char* text, bool caseSensitive) const {
   if (caseSensitive)

@@ -122,7 +122,9 @@ class BString {
   size_t FindLastBefore(const char* text, size_t count, size_t pos) const;
   size_t FindLastChar(char c, size_t pos = kNpos) const;
   size_t FindFirstOf(const char* set, size_t pos = 0) const;
-  size_t FindFirstOf(const BString& set, size_t pos = 0) const { return FindFirstOf(set.fText, pos); }
+  size_t FindFirstOf(const BString& set, size_t pos = 0) const {
+    return FindFirstOf(set.fText, pos);
+  }
   size_t FindLastOf(const char* set) const;
   size_t FindFirstNotOf(const char* set, size_t pos = 0) const;
   size_t FindFirstNotOf(const BString& set, size_t pos = 0) const {
@@ -187,13 +189,11 @@ class BString {
   BStringHeader* Header() const { return reinterpret_cast<BStringHeader*>(fText) - 1; }
 
  private:
-  friend class BSortedArrayString;
   void Release();
   void ShareFrom(const BString& other, bool copyWholeLength);
   void FreeWide();
-  void AdoptText(char* text) { fText = text; }
 
-  char* fText;               // never null
+  char* fText;                // never null
   char16_t* fWide = nullptr;  // cached UTF-16 copy, owned
 };
 

@@ -6,12 +6,22 @@
 
 namespace {
 
-bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_alpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool is_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool is_alpha(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char to_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+char to_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
-bool in_set(char c, const char* set) { return c && set && std::strchr(set, c) != nullptr; }
+bool in_set(char c, const char* set) {
+  return c && set && std::strchr(set, c) != nullptr;
+}
 
 // First occurrence of needle[0..n) in the zero-terminated hay, or null.
 const char* find_bytes(const char* hay, const char* needle, size_t n) {
@@ -482,7 +492,9 @@ BString& BString::ToLower() {
   return *this;
 }
 
-BString& BString::PrependBackslash() { return ReplaceRange(0, 0, "\\", 1); }
+BString& BString::PrependBackslash() {
+  return ReplaceRange(0, 0, "\\", 1);
+}
 
 void BString::Swap(BString& other) noexcept {
   char* t = fText;

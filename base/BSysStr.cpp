@@ -159,7 +159,9 @@ thread_local bool gAfterCR = false;
 // BSysStr, BIntStr and the wide copy of BString
 // ============================================================================================
 
-BSysStr::~BSysStr() { std::free(fText); }
+BSysStr::~BSysStr() {
+  std::free(fText);
+}
 
 void BSysStr::Set(const char* utf8) {
   std::free(fText);
@@ -170,9 +172,13 @@ void BSysStr::Set(const char* utf8) {
   BToSlashes(fText);
 }
 
-BIntStr::~BIntStr() { std::free(fText); }
+BIntStr::~BIntStr() {
+  std::free(fText);
+}
 
-void BIntStr::Set(const char* systemText) { SetCopy(systemText); }
+void BIntStr::Set(const char* systemText) {
+  SetCopy(systemText);
+}
 
 void BIntStr::Set(const char16_t* utf16) {
   std::free(fText);
@@ -228,8 +234,12 @@ FILE* BFOpen(const char* path, const char* mode) {
     if (*p != 't')
       m[n++] = *p;
   m[n] = 0;
+  if (m[0] != 'r') {
+    const BString target = BResolveCaseForWrite(sysPath.Get());
+    return std::fopen(target.String(), m);
+  }
   FILE* f = std::fopen(sysPath.Get(), m);
-  if (!f && errno == ENOENT && m[0] == 'r') {
+  if (!f && errno == ENOENT) {
     BString actual;
     if (BResolveCase(sysPath.Get(), &actual))
       f = std::fopen(actual.String(), m);
@@ -250,9 +260,13 @@ char* BReplaceChar(char from, char to, char* text) {
   return text;
 }
 
-char* BSpacesToUnderscores(char* text) { return BReplaceChar(' ', '_', text); }
+char* BSpacesToUnderscores(char* text) {
+  return BReplaceChar(' ', '_', text);
+}
 
-char* BUnderscoresToSpaces(char* text) { return BReplaceChar('_', ' ', text); }
+char* BUnderscoresToSpaces(char* text) {
+  return BReplaceChar('_', ' ', text);
+}
 
 int32_t BCToPascal(unsigned char* destination, const char* text) {
   if (!destination || !text)
@@ -293,7 +307,9 @@ char* BStrDupLower(const char* text) {
   return p;
 }
 
-size_t BStrLen(const char* text) { return text ? std::strlen(text) : 0; }
+size_t BStrLen(const char* text) {
+  return text ? std::strlen(text) : 0;
+}
 
 char* BReadLine(char* buffer, int32_t size, FILE* stream) {
   if (!stream || !buffer || size < 1)
@@ -342,7 +358,9 @@ char* BReadLine(char* buffer, int32_t size, FILE* stream) {
   return buffer;
 }
 
-int16_t BLastStringResStatus() { return gStringResStatus.load(std::memory_order_relaxed); }
+int16_t BLastStringResStatus() {
+  return gStringResStatus.load(std::memory_order_relaxed);
+}
 
 void BSetLastStringResStatus(int16_t status) {
   gStringResStatus.store(status, std::memory_order_relaxed);

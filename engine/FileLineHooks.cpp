@@ -29,7 +29,8 @@ bool rewrite(const char* line, BString* out) {
       p = end + std::strspn(end, " \t,");
       const long index = std::strtol(p, &end, 10);
       if (end != p) {
-        const BString text = GetStringRes(static_cast<int32_t>(table), static_cast<int32_t>(index));
+        const BString text =
+            GetStringRes(static_cast<int32_t>(table), static_cast<int32_t>(index));
         if (BLastStringResStatus() == 0) {
           *out = text;
           return true;
@@ -46,9 +47,13 @@ bool rewrite(const char* line, BString* out) {
 
 }  // namespace
 
-void HEInstallFileLineHooks() { BSetFileLineHooks(&HEFileLineHook, &HEFileStringLineHook); }
+void HEInstallFileLineHooks() {
+  BSetFileLineHooks(&HEFileLineHook, &HEFileStringLineHook);
+}
 
-void HESetLineHookFileVersion(int32_t version) { gFileVersion.store(version); }
+void HESetLineHookFileVersion(int32_t version) {
+  gFileVersion.store(version);
+}
 
 void HEFileLineHook(char* line, int32_t bufferSize) {
   if (!line || bufferSize < 1 || std::strlen(line) > kMaxHookLine)

@@ -26,9 +26,13 @@ bool look_up(int32_t table, int32_t index, BString* text) {
 
 }  // namespace
 
-void SetStringResLookup(StringResLookup lookup) { gLookup.store(lookup); }
+void SetStringResLookup(StringResLookup lookup) {
+  gLookup.store(lookup);
+}
 
-void SetStringResVerbose(bool verbose) { gVerbose.store(verbose); }
+void SetStringResVerbose(bool verbose) {
+  gVerbose.store(verbose);
+}
 
 int32_t GetStringRes(char* dest, size_t destSize, int32_t table, int32_t index) {
   BString text;

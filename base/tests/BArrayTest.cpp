@@ -37,7 +37,7 @@ TEST_CASE("pointer arrays: 0-based and 1-based views of one list", "[base][BPtrA
   list.MoveTo(&a, 1);
   CHECK(list.GetItem(1) == &a);
   CHECK(list.GetItem(2) == &c);
-  list.MoveTo(&a, 1);  // already there
+  list.MoveTo(&a, 1);     // already there
   list.MoveTo(&list, 2);  // absent
   CHECK(list.GetItem(1) == &a);
   list.MoveToEnd(&a);
@@ -90,7 +90,8 @@ TEST_CASE("pointer array growth and cutting", "[base][BPtrArray]") {
     CHECK(arr.Add(&x[i]) == i);
 }
 
-TEST_CASE("pointer array sort gives ascending order with runs of equal items", "[base][BPtrArray]") {
+TEST_CASE("pointer array sort gives ascending order with runs of equal items",
+          "[base][BPtrArray]") {
   std::vector<int> values = {5, 3, 9, 3, 1, 7, 7, 7, 2, 8, 0, 4, 6, 3, 9, 1, 5, 5, 2, 0, 11, 3};
   BPtrArray arr;
   for (int& v : values)

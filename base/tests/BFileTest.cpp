@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
@@ -31,7 +32,9 @@ std::string read_all(const std::string& path) {
   return ss.str();
 }
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+  return std::system(command.c_str());
+}
 
 }  // namespace
 
@@ -63,9 +66,9 @@ TEST_CASE("line readers on plain and gzip files alike", "[base][BFile]") {
 }
 
 TEST_CASE("trimmed lines, words and numbers", "[base][BFile]") {
-  const std::string path = write_fixture(
-      "tokens.txt",
-      "  \"C:\\My Files\\a.obj\"  \n\"two words\" next\n-12x\nx\n1.5e-3,1.2.3 99999999999 \"open\n");
+  const std::string path = write_fixture("tokens.txt",
+                                         "  \"C:\\My Files\\a.obj\"  \n\"two words\" "
+                                         "next\n-12x\nx\n1.5e-3,1.2.3 99999999999 \"open\n");
   BFile f(path.c_str(), "rb");
   char buf[64];
   CHECK(f.ReadTrimmedLine(buf, 64, true) == 17);
@@ -162,6 +165,11 @@ TEST_CASE("writing: text mode, gzip output and numbers in any locale", "[base][B
   delete z;
   CHECK(run("gzip -t '" + gz + "'") == 0);
   CHECK(run("zcat '" + gz + "' | sed -n 3p | grep -qx 'line 2 1'") == 0);
+  BFile* more = BOpenFile(gz.c_str(), 0x002, true);  // append: a second gzip member
+  REQUIRE(more);
+  CHECK(more->Printf("appended\n"));
+  delete more;
+  CHECK(run("gzip -t '" + gz + "' && zcat '" + gz + "' | tail -n 1 | grep -qx appended") == 0);
 
   BFile* r = BOpenFile(gz.c_str(), 0x001, false);
   REQUIRE(dynamic_cast<BZFile*>(r));
@@ -203,6 +211,34 @@ TEST_CASE("a failed write leaves the previous file whole", "[base][BFile]") {
     }
   }
   CHECK(BFile((fixture_path("nofolder/x.txt")).c_str(), "wb").IsOpen() == false);
+}
+
+TEST_CASE("a replaced file keeps its permissions, links and folder letter case", "[base][BFile]") {
+  const std::string folder = fixture_path("Replace");
+  run("rm -rf '" + folder + "' && mkdir -p '" + folder + "/Sub'");
+  const std::string real = folder + "/real.txt";
+  write_fixture("Replace/real.txt", "old");
+  chmod(real.c_str(), 0640);
+  REQUIRE(symlink(real.c_str(), (folder + "/link.txt").c_str()) == 0);
+  {
+    BFile f((folder + "/link.txt").c_str(), "wt");
+    REQUIRE(f.IsOpen());
+    CHECK(f.Printf("new\n"));
+    CHECK(f.Close());
+  }
+  struct stat st;
+  REQUIRE(lstat((folder + "/link.txt").c_str(), &st) == 0);
+  CHECK(S_ISLNK(st.st_mode));
+  CHECK(read_all(real) == "new\r\n");
+  REQUIRE(stat(real.c_str(), &st) == 0);
+  CHECK((st.st_mode & 0777) == 0640);
+
+  // A document written on Windows names the folder in another letter case.
+  BFile* w = BOpenFile((folder + "/SUB/made.txt").c_str(), 0x202, false);
+  REQUIRE(w);
+  delete w;
+  CHECK(read_all(folder + "/Sub/made.txt").empty());
+  REQUIRE(stat((folder + "/Sub/made.txt").c_str(), &st) == 0);
 }
 
 TEST_CASE("positions stay right while reading through the buffer", "[base][BFile]") {

@@ -10,7 +10,9 @@
 #include <string>
 
 namespace {
-std::string str(const BString& s) { return s.String(); }
+std::string str(const BString& s) {
+  return s.String();
+}
 }  // namespace
 
 TEST_CASE("path functions: split, colon forms, extensions, twins", "[base][BPath]") {
@@ -36,8 +38,9 @@ TEST_CASE("path functions: split, colon forms, extensions, twins", "[base][BPath
     REQUIRE(BColonPathToWindows(c.in, &out) == 0);
     CHECK(str(out) == c.out);
   }
-  for (const Conv& c : {Conv{"Runtime/x.obj", ":Runtime:x.obj"}, Conv{"/Runtime/x.obj", "Runtime:x.obj"},
-                        Conv{":a", ":a"}, Conv{"a\\b", ":a:b"}, Conv{"D:\\x", "D:\\x"}}) {
+  for (const Conv& c :
+       {Conv{"Runtime/x.obj", ":Runtime:x.obj"}, Conv{"/Runtime/x.obj", "Runtime:x.obj"},
+        Conv{":a", ":a"}, Conv{"a\\b", ":a:b"}, Conv{"D:\\x", "D:\\x"}}) {
     REQUIRE(BWindowsPathToColon(c.in, &out) == 0);
     CHECK(str(out) == c.out);
   }
@@ -68,9 +71,10 @@ TEST_CASE("path functions: split, colon forms, extensions, twins", "[base][BPath
   CHECK_FALSE(BTypeCodeMatchesExtension(".H2Z", 0x6876325Au));
   CHECK_FALSE(BTypeCodeMatchesExtension(".h2z", 0x12345678u));
 
-  for (const Conv& c : {Conv{":Runtime:libraries:character:x.cr2", "Runtime/libraries/character/x.crz"},
-                        Conv{"x.CRZ", "x.cr2"}, Conv{"x.txt", "x.txt"}, Conv{"x.hv2.lnk", "x.h2z.lnk"},
-                        Conv{"C:\\Old\\tree.obj", "C:/Old/tree.obz"}}) {
+  for (const Conv& c :
+       {Conv{":Runtime:libraries:character:x.cr2", "Runtime/libraries/character/x.crz"},
+        Conv{"x.CRZ", "x.cr2"}, Conv{"x.txt", "x.txt"}, Conv{"x.hv2.lnk", "x.h2z.lnk"},
+        Conv{"C:\\Old\\tree.obj", "C:/Old/tree.obz"}}) {
     BCompressedTwinName(c.in, &out);
     CHECK(str(out) == c.out);
   }
@@ -101,10 +105,11 @@ TEST_CASE("path styles, relative flag and derived forms", "[base][BPath]") {
     const char* stored;
     bool relative;
   };
-  for (const Detect& d : {Detect{"/data/a.obj", "/data/a.obj", false},
-                          Detect{"a:b:c.obj", "/a/b/c.obj", false}, Detect{":a:b", "a/b", true},
-                          Detect{"a/b:c", "a/b:c", true}, Detect{"D:\\Old\\a.obj", "D:/Old/a.obj", true},
-                          Detect{"Runtime\\t\\a.jpg", "Runtime/t/a.jpg", true}}) {
+  for (const Detect& d :
+       {Detect{"/data/a.obj", "/data/a.obj", false}, Detect{"a:b:c.obj", "/a/b/c.obj", false},
+        Detect{":a:b", "a/b", true}, Detect{"a/b:c", "a/b:c", true},
+        Detect{"D:\\Old\\a.obj", "D:/Old/a.obj", true},
+        Detect{"Runtime\\t\\a.jpg", "Runtime/t/a.jpg", true}}) {
     BPath p(d.text, kPathDetect);
     INFO(d.text);
     CHECK(str(p.GetPath()) == d.stored);
@@ -126,11 +131,10 @@ TEST_CASE("appending, moving up and extensions", "[base][BPath]") {
     int32_t style;
     const char* result;
   };
-  for (const Append& a : {Append{"/d/a/", "/b", kPathNative, "/d/a/b"},
-                          Append{"/d/a", "b", kPathNative, "/d/a/b"},
-                          Append{"/d/a", "x/y", kPathSlash, "/d/a/x/y"},
-                          Append{"/d/a", ":x:y", kPathColon, "/d/a/x/y"},
-                          Append{"", "b", kPathNative, "b"}}) {
+  for (const Append& a :
+       {Append{"/d/a/", "/b", kPathNative, "/d/a/b"}, Append{"/d/a", "b", kPathNative, "/d/a/b"},
+        Append{"/d/a", "x/y", kPathSlash, "/d/a/x/y"},
+        Append{"/d/a", ":x:y", kPathColon, "/d/a/x/y"}, Append{"", "b", kPathNative, "b"}}) {
     BPath p(a.base, kPathNative);
     p.AppendPath(a.text, a.style);
     CHECK(str(p.GetPath()) == a.result);

@@ -30,7 +30,8 @@ TEST_CASE("sorted string arrays keep byte order and find by text", "[base][BSort
   BSortedArrayString sorted(true);
   for (const char* s : {"pear", "Apple", "apple", "\xC3\xA9t\xC3\xA9", "fig"})
     sorted.Insert(BString(s));
-  CHECK(items(sorted) == std::vector<std::string>{"Apple", "apple", "fig", "pear", "\xC3\xA9t\xC3\xA9"});
+  CHECK(items(sorted) ==
+        std::vector<std::string>{"Apple", "apple", "fig", "pear", "\xC3\xA9t\xC3\xA9"});
   CHECK(sorted.IndexOf("fig") == 2);
   CHECK(sorted.IndexOf("FIG", false) == -1);  // sorted arrays always compare exactly
   const int32_t at = sorted.Insert(BString("fig"));

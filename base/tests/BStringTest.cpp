@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -128,11 +129,10 @@ TEST_CASE("number parsing needs the whole text and a fitting value", "[base][BSt
     bool ok;
     int32_t value;
   };
-  for (const Case& c : {Case{"42", true, 42}, Case{"  -7", true, -7}, Case{"12ab", false, 12},
-                        Case{"", false, 0}, Case{"abc", false, 0}, Case{"-", false, 0},
-                        Case{"2147483647", true, 2147483647},
-                        Case{"2147483648", false, 2147483647},
-                        Case{"99999999999999999999", false, 2147483647}}) {
+  for (const Case& c :
+       {Case{"42", true, 42}, Case{"  -7", true, -7}, Case{"12ab", false, 12}, Case{"", false, 0},
+        Case{"abc", false, 0}, Case{"-", false, 0}, Case{"2147483647", true, 2147483647},
+        Case{"2147483648", false, 2147483647}, Case{"99999999999999999999", false, 2147483647}}) {
     int32_t v = -1;
     INFO(c.text);
     CHECK(BString(c.text).ToLong(&v) == c.ok);
@@ -183,6 +183,11 @@ TEST_CASE("trimming decimals, unique names and UUIDs", "[base][BString]") {
   CHECK(uuid == uuid.UpperCopy());
   CHECK(uuid[8] == '-');
   CHECK(uuid != BMakeUuidString());
+  // Python's uuid module reads it back to the same value.
+  const std::string check = std::string("python3 -c \"import sys, uuid; t = sys.argv[1]; ") +
+                            "sys.exit(0 if str(uuid.UUID(t)).upper() == t else 1)\" " +
+                            uuid.String();
+  CHECK(std::system(check.c_str()) == 0);
 }
 
 TEST_CASE("index and position searches", "[base][BString]") {
@@ -311,11 +316,11 @@ TEST_CASE("tests and wildcard matching", "[base][BString]") {
     const char* pattern;
     bool match;
   };
-  for (const Case& c : {Case{"", "*", true}, Case{"abc", "*", true}, Case{"", "", true},
-                        Case{"a", "", false}, Case{"ab", "ab?", false}, Case{"abc", "ab?", true},
-                        Case{"x.qmp", "*.qmp", true}, Case{"x.QMP", "*.qmp", false},
-                        Case{"abXcd", "a*?cd", true}, Case{"aXbYb", "a*b", false},
-                        Case{"file.obj", "f*e.o?j", true}}) {
+  for (const Case& c :
+       {Case{"", "*", true}, Case{"abc", "*", true}, Case{"", "", true}, Case{"a", "", false},
+        Case{"ab", "ab?", false}, Case{"abc", "ab?", true}, Case{"x.qmp", "*.qmp", true},
+        Case{"x.QMP", "*.qmp", false}, Case{"abXcd", "a*?cd", true}, Case{"aXbYb", "a*b", false},
+        Case{"file.obj", "f*e.o?j", true}}) {
     INFO(c.text << " ~ " << c.pattern);
     CHECK(BString(c.text).MatchesWildcard(c.pattern) == c.match);
   }

@@ -1,20 +1,6 @@
-// File specifications of the software rasteriser's platform layer: a valid byte followed by a
-// zero-terminated path text.
+// File specifications of the software rasteriser's platform layer. The record and its three
+// functions live in the base library (its file object and XML tree use them); the platform
+// layer shares them from there.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
-struct CPB_FileSpec {
-  uint8_t valid;    // 1 when the specification names a path
-  char text[4096];  // the path, zero-terminated
-};
-
-// Sets the first two bytes to 0: an empty, invalid specification.
-void CPB_ClearFileSpec(CPB_FileSpec* spec);
-// Empties the specification and marks it valid with an empty text.
-void CPB_InitFileSpec(CPB_FileSpec* spec);
-// An empty or null path gives the current folder; a text holding '\' or '/' is copied unchanged;
-// a bare name is resolved against the current folder. valid is 1 on success, 0 otherwise (also
-// when the path does not fit). flag is reserved.
-void CPB_MakeFileSpec(CPB_FileSpec* spec, const char* path, int32_t flag);
+#include "base/CPB_FileSpec.h"

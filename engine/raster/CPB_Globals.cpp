@@ -48,7 +48,9 @@ void CPB_FreeGlobals() {
   gGlobals.reset();
 }
 
-CPB_Globals* CPB_GetGlobals() { return gGlobals.get(); }
+CPB_Globals* CPB_GetGlobals() {
+  return gGlobals.get();
+}
 
 bool CPB_GetAppFileSpec(CPB_FileSpec* spec, const char* name) {
   if (!spec || !gGlobals)

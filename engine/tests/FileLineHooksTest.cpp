@@ -47,10 +47,11 @@ TEST_CASE("scene-file lines are localized or converted from the Windows code pag
     const char* in;
     const char* out;
   };
-  for (const Case& c : {Case{"GetStringRes(1024,3)", "Hals"}, Case{"GetStringRes ( 1024 , 3 )", "Hals"},
-                        Case{"GetStringRes(1024,9)", "GetStringRes(1024,9)"},
-                        Case{"name GetStringRes(1024,3)", "name GetStringRes(1024,3)"},
-                        Case{"caf\xE9", "caf\xE9"}}) {
+  for (const Case& c :
+       {Case{"GetStringRes(1024,3)", "Hals"}, Case{"GetStringRes ( 1024 , 3 )", "Hals"},
+        Case{"GetStringRes(1024,9)", "GetStringRes(1024,9)"},
+        Case{"name GetStringRes(1024,3)", "name GetStringRes(1024,3)"},
+        Case{"caf\xE9", "caf\xE9"}}) {
     BString s(c.in);
     HEFileStringLineHook(&s);
     CHECK(s == c.out);
