@@ -6,14 +6,12 @@
 // ==== BIFSResult ====
 
 const void* BIFSResult::GetColumnValue(int32_t, int32_t* type) const {
-  if (type)
-    *type = 0;
+  if (type) *type = 0;
   return nullptr;
 }
 
 void BIFSResult::GetText(BString* out, int32_t) const {
-  if (out)
-    out->Empty();
+  if (out) out->Empty();
 }
 
 // ==== BIFSearch ====
@@ -44,32 +42,25 @@ void BIFSearch::Cancel() {
 
 void BIFSearch::OnProgress(bool) {}
 
-int64_t BIFSearch::GetResultCount() {
-  return 0;
-}
+int64_t BIFSearch::GetResultCount() { return 0; }
 
 void BIFSearch::GetResultText(BString* out, int64_t index, int32_t column) {
   BIFSResult result(this, index);
   result.GetText(out, column);
 }
 
-bool BIFSearch::GetResultPath(int64_t, BPath*) {
-  return false;
-}
+bool BIFSearch::GetResultPath(int64_t, BPath*) { return false; }
 
 void BIFSearch::MakeResult(BIFSResult* out, int64_t index) {
-  if (out)
-    *out = BIFSResult(this, index);
+  if (out) *out = BIFSResult(this, index);
 }
 
 void BIFSearch::AddExtension(const char* text) {
-  if (!text)
-    return;
+  if (!text) return;
   const char* dot = std::strrchr(text, '.');
   const BString extension(dot ? dot + 1 : text);
   for (const BString& e : fExtensions)
-    if (e.Compare(extension.String()) == 0)
-      return;
+    if (e.Compare(extension.String()) == 0) return;
   fExtensions.push_back(extension);
 }
 
@@ -81,8 +72,7 @@ void BIFSearch::Log(const char* text) {
 }
 
 void BIFSearch::PrintResults() {
-  if (!fLogEnabled)
-    return;
+  if (!fLogEnabled) return;
   std::lock_guard<std::recursive_mutex> guard(fLock);
   Log("Search Results:\n");
   Log("-----------------\n");
@@ -99,34 +89,22 @@ int32_t BIFSRunQuery(void*, const std::vector<BPath>&, const std::vector<BString
 
 BString BIFSMakeFolderUrl(const BPath& folder, bool asUrl) {
   std::string path = folder.GetNativePath() ? folder.GetNativePath() : "";
-  if (!asUrl)
-    return BString(path.c_str());
-  if (path.empty() || (path.back() != '/' && path.back() != '\\'))
-    path += '/';
+  if (!asUrl) return BString(path.c_str());
+  if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
   // An absolute path already starts with its separator.
   const std::string url = (path[0] == '/' ? "file://" : "file:///") + path;
   return BString(url.c_str());
 }
 
-bool BIFSIsUnderIndexedRoot(const BPath&) {
-  return false;
-}
+bool BIFSIsUnderIndexedRoot(const BPath&) { return false; }
 
-bool BIFSIsFolderIndexed(const BPath&) {
-  return false;
-}
+bool BIFSIsFolderIndexed(const BPath&) { return false; }
 
-bool BIFSAddFolderToIndex(const BPath&) {
-  return false;
-}
+bool BIFSAddFolderToIndex(const BPath&) { return false; }
 
-bool BIFSNotifyFolderChanged(const BPath&, bool, int32_t) {
-  return false;
-}
+bool BIFSNotifyFolderChanged(const BPath&, bool, int32_t) { return false; }
 
-bool BIFSIsAvailable() {
-  return false;
-}
+bool BIFSIsAvailable() { return false; }
 
 void BIFSLogText(FILE* file, const char* text) {
   if (file && text) {
@@ -137,8 +115,7 @@ void BIFSLogText(FILE* file, const char* text) {
 
 void BIFSLogWide(FILE* file, const char16_t* text) {
   static std::mutex lock;
-  if (!file || !text)
-    return;
+  if (!file || !text) return;
   std::lock_guard<std::mutex> guard(lock);
   // UTF-8 out, so the log reads the same as the narrow lines around it.
   std::string bytes;
@@ -171,14 +148,11 @@ void BIFSLogWide(FILE* file, const char16_t* text) {
 }
 
 bool BIFSUrlPrefixMatch(const char16_t* a, const char16_t* b) {
-  if (!a || !b)
-    return false;
+  if (!a || !b) return false;
   for (; *a && *b; ++a, ++b) {
     const bool sa = *a == u'/' || *a == u'\\', sb = *b == u'/' || *b == u'\\';
-    if (sa && sb)
-      continue;
-    if (*a != *b)
-      return false;
+    if (sa && sb) continue;
+    if (*a != *b) return false;
   }
   return true;
 }

@@ -19,7 +19,7 @@ class BIFSearch;
 
 // One result by index; default (null, -1).
 class BIFSResult {
-public:
+ public:
   BIFSResult() = default;
   BIFSResult(BIFSearch* owner, int64_t index) : fOwner(owner), fIndex(index) {}
   virtual ~BIFSResult() = default;
@@ -33,7 +33,7 @@ public:
 };
 
 class BIFSearch {
-public:
+ public:
   BIFSearch() = default;
   virtual ~BIFSearch();
   BIFSearch(const BIFSearch&) = delete;
@@ -69,7 +69,7 @@ public:
   void StopHelpers() {}
   void PrintResults();
 
-private:
+ private:
   std::vector<BString> fExtensions;
   bool fIncludeFolders = false;
   bool fCancelled = false;

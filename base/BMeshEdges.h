@@ -34,19 +34,19 @@ struct BMeshEdges {
   // there are none).
   void GetDepthRange(float* minimum, float* maximum) const;
 
-  BMeshEdge* edges;            // guarded block, room for every polygon-vertex reference
+  BMeshEdge* edges;  // guarded block, room for every polygon-vertex reference
   int32_t edgeCount;
-  float* projected;            // 3 per vertex
-  float* source;               // 3 per vertex
-  float* divisors;             // 1 per vertex
+  float* projected;  // 3 per vertex
+  float* source;     // 3 per vertex
+  float* divisors;   // 1 per vertex
   int32_t vertexCount;
-  uint8_t* polygonRecords;     // 12 bytes per polygon
-  uint8_t* facing;             // 1 per polygon: non-zero when it faces the viewer
-  float* vertexNormals;        // attached by the drawing code
-  float* polygonNormals;       // 3 per polygon
-  float* lineNormals;          // 3 per vertex
-  CPB_EdgeTable* table;        // owned
-  uint8_t* polygonBytes;       // 1 per polygon
+  uint8_t* polygonRecords;  // 12 bytes per polygon
+  uint8_t* facing;          // 1 per polygon: non-zero when it faces the viewer
+  float* vertexNormals;     // attached by the drawing code
+  float* polygonNormals;    // 3 per polygon
+  float* lineNormals;       // 3 per vertex
+  CPB_EdgeTable* table;     // owned
+  uint8_t* polygonBytes;    // 1 per polygon
   int32_t spare;
-  void* extra[3];              // attached by users, freed with the record
+  void* extra[3];  // attached by users, freed with the record
 };

@@ -15,13 +15,10 @@ struct Point {
   float x, y, z;
 };
 
-bool visible(const float* p) {
-  return p[2] <= kNear;
-}
+bool visible(const float* p) { return p[2] <= kNear; }
 
 Point divided(const float* p, float w) {
-  if (w == 1.0f || w == 0.0f)
-    return Point{p[0], p[1], p[2]};
+  if (w == 1.0f || w == 0.0f) return Point{p[0], p[1], p[2]};
   return Point{p[0] / w, p[1] / w, p[2] / w};
 }
 
@@ -29,15 +26,14 @@ Point divided(const float* p, float w) {
 Point clip_point(const float* a, float wa, const float* b, float wb) {
   const float dz = b[2] - a[2];
   const float t = dz != 0 ? (kNear - a[2]) / dz : 0.0f;
-  const float p[3] = {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+  const float p[3] = {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t,
+                      a[2] + (b[2] - a[2]) * t};
   return divided(p, wa + (wb - wa) * t);
 }
 
 bool is_silhouette(const CPB_TableEdge& e, const uint8_t* facing) {
-  if (e.flags > 1)
-    return false;
-  if (e.polygon2 >= 0)
-    return (facing[e.polygon1] != 0) != (facing[e.polygon2] != 0);
+  if (e.flags > 1) return false;
+  if (e.polygon2 >= 0) return (facing[e.polygon1] != 0) != (facing[e.polygon2] != 0);
   return facing[e.polygon1] == 0;
 }
 
@@ -49,13 +45,11 @@ struct Chain {
     bool failed = false;
     if (!block) {
       block = static_cast<float*>(BMemBlockNew(0, 3 * sizeof(float), 8));
-      if (!block)
-        return false;
+      if (!block) return false;
     }
     const float xyz[3] = {p.x, p.y, p.z};
     block = static_cast<float*>(BMemBlockAppend(block, xyz, 1, &failed));
-    if (failed)
-      return false;
+    if (failed) return false;
     ++count;
     return true;
   }
@@ -66,8 +60,7 @@ struct Chain {
 // ==== BOutlineList ====
 
 void BOutlineList::Clear() {
-  for (BConnectedEdges& c : fChains)
-    BMemBlockDispose(c.points);
+  for (BConnectedEdges& c : fChains) BMemBlockDispose(c.points);
   fChains.clear();
 }
 
@@ -84,19 +77,15 @@ bool BOutlineList::Append(const BConnectedEdges& chain) {
 // ==== Tracing ====
 
 int BSegmentCrossesPlane(float z0, float z1, float value, float* t) {
-  if (z0 >= value && z1 >= value)
-    return 0;
-  if (z0 <= value && z1 <= value)
-    return 1;
-  if (t)
-    *t = z1 != z0 ? (value - z0) / (z1 - z0) : 0;
+  if (z0 >= value && z1 >= value) return 0;
+  if (z0 <= value && z1 <= value) return 1;
+  if (t) *t = z1 != z0 ? (value - z0) / (z1 - z0) : 0;
   return 2;
 }
 
 void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const float* divisors,
                        const CPB_EdgeTable* table, const uint8_t* facing) {
-  if (!outlines || !projected || !divisors || !table || !facing)
-    return;
+  if (!outlines || !projected || !divisors || !table || !facing) return;
   const int32_t count = table->EdgeCount();
   std::vector<uint8_t> visited;
   try {
@@ -106,19 +95,16 @@ void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const flo
   }
   auto P = [projected](int32_t v) { return projected + 3 * v; };
   auto finish = [outlines](Chain& c) {
-    if (!c.block)
-      return true;
+    if (!c.block) return true;
     return outlines->Append(BConnectedEdges{c.count, c.block});
   };
 
   for (int32_t j = 0; j < count; ++j) {
     const CPB_TableEdge& start = table->Edge(j);
-    if (visited[static_cast<size_t>(j)] || !is_silhouette(start, facing))
-      continue;
+    if (visited[static_cast<size_t>(j)] || !is_silhouette(start, facing)) continue;
     const int32_t a = start.vertex1, b = start.vertex2;
     const bool va = visible(P(a)), vb = visible(P(b));
-    if (!va && !vb)
-      continue;
+    if (!va && !vb) continue;
     Chain chain;
     bool ok;
     if (va && vb) {
@@ -150,8 +136,7 @@ void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const flo
         const int32_t e = table->Link(l).edge;
         bool closes = false;
         if (visited[static_cast<size_t>(e)]) {
-          if (current != j)
-            continue;
+          if (current != j) continue;
           closes = true;  // back on an edge already traced: this step ends the walk
         }
         const CPB_TableEdge& edge = table->Edge(e);
@@ -185,11 +170,9 @@ void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const flo
         }
         break;
       }
-      if (!advanced)
-        walking = false;
+      if (!advanced) walking = false;
     }
-    if (!finish(chain))
-      return;
+    if (!finish(chain)) return;
   }
 }
 
@@ -203,12 +186,10 @@ float dist2(const float* a, const float* b) {
 }  // namespace
 
 int32_t BJoinChains(BOutlineList* list, int32_t r, int32_t s) {
-  if (!list || r < 0 || s < 0 || r >= list->Count() || s >= list->Count() || r == s)
-    return -1;
+  if (!list || r < 0 || s < 0 || r >= list->Count() || s >= list->Count() || r == s) return -1;
   BConnectedEdges& R = (*list)[r];
   BConnectedEdges& S = (*list)[s];
-  if (R.count <= 0 || S.count <= 0 || !R.points || !S.points)
-    return -1;
+  if (R.count <= 0 || S.count <= 0 || !R.points || !S.points) return -1;
   const float* rFirst = R.points;
   const float* rLast = R.points + 3 * (R.count - 1);
   const float* sFirst = S.points;
@@ -229,14 +210,12 @@ int32_t BJoinChains(BOutlineList* list, int32_t r, int32_t s) {
       for (int32_t i = 0; i < S.count; ++i) push(S.points + 3 * i);
     else
       for (int32_t i = S.count - 1; i >= 0; --i) push(S.points + 3 * i);
-    for (int32_t i = 1; i < R.count; ++i)
-      push(R.points + 3 * i);
+    for (int32_t i = 1; i < R.count; ++i) push(R.points + 3 * i);
   } else {
     // R's last point is shared: R, then S from after the shared point.
     survivor = r;
     consumed = s;
-    for (int32_t i = 0; i < R.count; ++i)
-      push(R.points + 3 * i);
+    for (int32_t i = 0; i < R.count; ++i) push(R.points + 3 * i);
     if (b2 <= b1)
       for (int32_t i = 1; i < S.count; ++i) push(S.points + 3 * i);
     else
@@ -244,8 +223,7 @@ int32_t BJoinChains(BOutlineList* list, int32_t r, int32_t s) {
   }
   const int32_t n = static_cast<int32_t>(joined.size() / 3);
   float* block = static_cast<float*>(BMemBlockNew(n, 3 * sizeof(float), 0));
-  if (!block)
-    return -1;
+  if (!block) return -1;
   std::memcpy(block, joined.data(), joined.size() * sizeof(float));
   BConnectedEdges& keep = (*list)[survivor];
   BConnectedEdges& gone = (*list)[consumed];
@@ -259,8 +237,7 @@ int32_t BJoinChains(BOutlineList* list, int32_t r, int32_t s) {
 }
 
 void BJoinSilhouetteChains(BOutlineList* list) {
-  if (!list)
-    return;
+  if (!list) return;
   const int32_t n = list->Count();
   BPointKdTree tree(2 * n);
   for (int32_t i = 0; i < n; ++i) {
@@ -270,38 +247,32 @@ void BJoinSilhouetteChains(BOutlineList* list) {
       tree.Add(c.points + 3 * (c.count - 1), i);
     }
   }
-  if (tree.Count() >= 2)
-    tree.Build();
+  if (tree.Count() >= 2) tree.Build();
   std::vector<int32_t> redirect(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i)
-    redirect[static_cast<size_t>(i)] = i;
+  for (int32_t i = 0; i < n; ++i) redirect[static_cast<size_t>(i)] = i;
   // Follows redirects to the chain that now holds a consumed chain's points.
   auto resolve = [&redirect](int32_t k) {
-    for (int guard = 0; k >= 0 && redirect[static_cast<size_t>(k)] != k && guard < 1 << 20; ++guard)
+    for (int guard = 0; k >= 0 && redirect[static_cast<size_t>(k)] != k && guard < 1 << 20;
+         ++guard)
       k = redirect[static_cast<size_t>(k)];
     return k;
   };
   for (int32_t i = 0; i < n; ++i) {
     for (int end = 0; end < 2; ++end) {
       const int32_t k = resolve(i);
-      if (k < 0 || (*list)[k].count < 2)
-        break;
+      if (k < 0 || (*list)[k].count < 2) break;
       const BConnectedEdges& c = (*list)[k];
       const float* p = end == 0 ? c.points : c.points + 3 * (c.count - 1);
       std::vector<int64_t> found;
       tree.FindNearest(p, 0.0001f, &found);
-      if (found.size() != 2)
-        continue;
+      if (found.size() != 2) continue;
       const int32_t f0 = resolve(static_cast<int32_t>(found[0]));
       const int32_t f1 = resolve(static_cast<int32_t>(found[1]));
-      if (f0 == f1)
-        continue;
+      if (f0 == f1) continue;
       const int32_t partner = f0 == k ? f1 : f0;
-      if (partner == k || partner < 0)
-        continue;
+      if (partner == k || partner < 0) continue;
       const int32_t survivor = BJoinChains(list, k, partner);
-      if (survivor < 0)
-        continue;
+      if (survivor < 0) continue;
       if (survivor == k)
         redirect[static_cast<size_t>(partner)] = k;
       else
@@ -317,8 +288,7 @@ BPointKdTree::BPointKdTree(int32_t capacity) : fCapacity(capacity) {
 }
 
 bool BPointKdTree::Add(const float point[3], int64_t payload) {
-  if (static_cast<int32_t>(fPoints.size()) >= fCapacity)
-    return false;
+  if (static_cast<int32_t>(fPoints.size()) >= fCapacity) return false;
   Node n{{point[0], point[1], point[2]}, 0, payload};
   for (int k = 0; k < 3; ++k) {
     fMin[k] = std::min(fMin[k], point[k]);
@@ -329,8 +299,7 @@ bool BPointKdTree::Add(const float point[3], int64_t payload) {
 }
 
 void BPointKdTree::BuildRange(int32_t lo, int32_t hi) {
-  if (hi - lo <= 1)
-    return;
+  if (hi - lo <= 1) return;
   float mn[3] = {1e30f, 1e30f, 1e30f}, mx[3] = {-1e30f, -1e30f, -1e30f};
   for (int32_t i = lo; i < hi; ++i)
     for (int k = 0; k < 3; ++k) {
@@ -347,26 +316,21 @@ void BPointKdTree::BuildRange(int32_t lo, int32_t hi) {
   BuildRange(mid + 1, hi);
 }
 
-void BPointKdTree::Build() {
-  BuildRange(0, static_cast<int32_t>(fPoints.size()));
-}
+void BPointKdTree::Build() { BuildRange(0, static_cast<int32_t>(fPoints.size())); }
 
 void BPointKdTree::Search(int32_t lo, int32_t hi, const float q[3], float* maxD2,
                           std::vector<std::pair<float, int64_t>>* best, int32_t k) const {
-  if (hi <= lo)
-    return;
+  if (hi <= lo) return;
   const int32_t mid = lo + (hi - lo) / 2;
   const Node& n = fPoints[static_cast<size_t>(mid)];
   const float d = q[n.axis] - n.p[n.axis];
   if (hi - lo > 1) {
     if (d > 0) {
       Search(mid + 1, hi, q, maxD2, best, k);
-      if (d * d < *maxD2)
-        Search(lo, mid, q, maxD2, best, k);
+      if (d * d < *maxD2) Search(lo, mid, q, maxD2, best, k);
     } else {
       Search(lo, mid, q, maxD2, best, k);
-      if (d * d < *maxD2)
-        Search(mid + 1, hi, q, maxD2, best, k);
+      if (d * d < *maxD2) Search(mid + 1, hi, q, maxD2, best, k);
     }
   }
   const float d2 = dist2(q, n.p);
@@ -374,10 +338,8 @@ void BPointKdTree::Search(int32_t lo, int32_t hi, const float q[3], float* maxD2
     best->emplace_back(d2, n.payload);
     std::sort(best->begin(), best->end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (static_cast<int32_t>(best->size()) > k)
-      best->pop_back();
-    if (static_cast<int32_t>(best->size()) == k)
-      *maxD2 = best->back().first;
+    if (static_cast<int32_t>(best->size()) > k) best->pop_back();
+    if (static_cast<int32_t>(best->size()) == k) *maxD2 = best->back().first;
   }
 }
 
@@ -388,7 +350,6 @@ bool BPointKdTree::FindNearest(const float q[3], float radius, std::vector<int64
   // The nodes were ordered by Build; an unbuilt tree of one point is searched the same way.
   Search(0, static_cast<int32_t>(fPoints.size()), q, &maxD2, &best, k);
   if (out)
-    for (const auto& b : best)
-      out->push_back(b.second);
+    for (const auto& b : best) out->push_back(b.second);
   return !best.empty();
 }

@@ -15,7 +15,7 @@ struct BConnectedEdges {
 
 // The outline chains of a scene; the destructor frees every chain's points.
 class BOutlineList {
-public:
+ public:
   BOutlineList() { fChains.reserve(8); }
   ~BOutlineList() { Clear(); }
   BOutlineList(const BOutlineList&) = delete;
@@ -28,7 +28,7 @@ public:
   // Takes the chain's block; false (block freed) when the list cannot grow.
   bool Append(const BConnectedEdges& chain);
 
-private:
+ private:
   std::vector<BConnectedEdges> fChains;
 };
 
@@ -43,7 +43,7 @@ int32_t BJoinChains(BOutlineList* outlines, int32_t r, int32_t s);
 
 // A static kd-tree of 3D points with 64-bit payloads.
 class BPointKdTree {
-public:
+ public:
   explicit BPointKdTree(int32_t capacity);
   bool Add(const float point[3], int64_t payload);
   void Build();
@@ -52,7 +52,7 @@ public:
   bool FindNearest(const float q[3], float radius, std::vector<int64_t>* out, int32_t k = 2) const;
   int32_t Count() const { return static_cast<int32_t>(fPoints.size()); }
 
-private:
+ private:
   struct Node {
     float p[3];
     int32_t axis;

@@ -22,8 +22,7 @@ namespace {
 void busy_item(void* item, void*, int32_t) {
   double* v = static_cast<double*>(item);
   double x = *v;
-  for (int i = 0; i < 20000; ++i)
-    x = std::sin(x) + 1.0;
+  for (int i = 0; i < 20000; ++i) x = std::sin(x) + 1.0;
   *v = x;
 }
 
@@ -31,8 +30,7 @@ void BM_ForEachParallel(benchmark::State& state) {
   const int32_t threads = static_cast<int32_t>(state.range(0));
   std::vector<double> values(512, 0.5);
   BVoidPtrArray items;
-  for (double& v : values)
-    items.AddItem(&v);
+  for (double& v : values) items.AddItem(&v);
   for (auto _ : state) {
     BThreadedVoidPtrArray view(items);
     view.ForEachParallel(&busy_item, nullptr, threads);
@@ -71,8 +69,7 @@ void BM_XmlLoad(benchmark::State& state) {
   const std::string& path = xml_file();
   for (auto _ : state) {
     std::unique_ptr<CXML_Tree> tree(CXML_LoadTree(path.c_str()));
-    if (!tree)
-      state.SkipWithError("load failed");
+    if (!tree) state.SkipWithError("load failed");
   }
   state.SetBytesProcessed(state.iterations() * file_size(path));
 }
@@ -94,8 +91,7 @@ BENCHMARK(BM_XmlWrite)->Unit(benchmark::kMillisecond);
 void BM_XmllintNoout(benchmark::State& state) {
   const std::string cmd = "xmllint --noout '" + xml_file() + "'";
   for (auto _ : state)
-    if (std::system(cmd.c_str()) != 0)
-      state.SkipWithError("xmllint failed or is missing");
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("xmllint failed or is missing");
   state.SetBytesProcessed(state.iterations() * file_size(xml_file()));
 }
 BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime();

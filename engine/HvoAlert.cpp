@@ -8,13 +8,11 @@
 
 namespace {
 
-int32_t pass_code(int32_t v) {
-  return v == 1 || v == 2 ? v : 0;
-}
+int32_t pass_code(int32_t v) { return v == 1 || v == 2 ? v : 0; }
 
 // The engine-side alert object that forwards to the host's.
 class HvoAlertInternal : public BAlert {
-public:
+ public:
   explicit HvoAlertInternal(HvoAlert* host) : fHost(host) {}
   int32_t Show(int32_t type, int32_t table, int32_t index, int64_t extra) override {
     return pass_code(fHost->Show(pass_code(type), table, index, extra));
@@ -31,7 +29,7 @@ public:
   void Ok(int32_t table, int32_t index) override { fHost->SimpleOk(table, index); }
   HvoAlert* Host() const { return fHost; }
 
-private:
+ private:
   HvoAlert* fHost;
 };
 
@@ -55,8 +53,7 @@ void HvoAlert::SimpleOk(int32_t, int32_t) {}
 HvoAlert* HvoAlert::SetAlertObject(HvoAlert* alert) {
   std::lock_guard<std::mutex> guard(gLock);
   HvoAlert* previous = gHost;
-  if (!alert)
-    return previous;
+  if (!alert) return previous;
   wrappers().push_back(std::make_unique<HvoAlertInternal>(alert));
   BSetAlertObject(wrappers().back().get());
   gHost = alert;

@@ -32,8 +32,7 @@ GEOM square(float z = -5) {
 std::vector<std::vector<float>> chains(const BOutlineList& list) {
   std::vector<std::vector<float>> out;
   for (int32_t i = 0; i < list.Count(); ++i)
-    if (list[i].count)
-      out.emplace_back(list[i].points, list[i].points + 3 * list[i].count);
+    if (list[i].count) out.emplace_back(list[i].points, list[i].points + 3 * list[i].count);
   return out;
 }
 
@@ -74,8 +73,7 @@ TEST_CASE("mesh edges find their twins", "[base]") {
   CHECK(hi == -5);
 
   GEOM lines;
-  for (int i = 0; i < 4; ++i)
-    lines.AddVertex(static_cast<float>(i), 0, 0);
+  for (int i = 0; i < 4; ++i) lines.AddVertex(static_cast<float>(i), 0, 0);
   lines.AddPolygon(kGEOM_Line, {0, 1, 2});
   lines.AddPolygon(kGEOM_Point, {3});
   EdgesPtr line(BMeshEdges::Build(&lines));
@@ -105,8 +103,7 @@ TEST_CASE("silhouettes trace borders and clip at the near plane", "[base]") {
   const GEOM g = square();
   EdgesPtr edges(BMeshEdges::Build(&g));
   REQUIRE(edges);
-  for (int32_t v = 0; v < 4; ++v)
-    edges->divisors[v] = 1.0f;
+  for (int32_t v = 0; v < 4; ++v) edges->divisors[v] = 1.0f;
   // Both turned away: the shared edge is no silhouette, the four free borders are.
   edges->facing[0] = edges->facing[1] = 0;
   {
@@ -120,14 +117,12 @@ TEST_CASE("silhouettes trace borders and clip at the near plane", "[base]") {
   }
   {
     // Dividing by 2 halves every coordinate.
-    for (int32_t v = 0; v < 4; ++v)
-      edges->divisors[v] = 2.0f;
+    for (int32_t v = 0; v < 4; ++v) edges->divisors[v] = 2.0f;
     BOutlineList list;
     BTraceSilhouettes(&list, edges->projected, edges->divisors, edges->table, edges->facing);
     REQUIRE(list.Count() == 1);
     CHECK(list[0].points[2] == Catch::Detail::Approx(-2.5));
-    for (int32_t v = 0; v < 4; ++v)
-      edges->divisors[v] = 1.0f;
+    for (int32_t v = 0; v < 4; ++v) edges->divisors[v] = 1.0f;
   }
   {
     // Vertex 1 and 2 behind the near plane: the chain is cut where it crosses z = -0.0001.
@@ -152,9 +147,9 @@ TEST_CASE("chains that meet are joined once through their shared point", "[base]
     std::copy(pts.begin(), pts.end(), c.points);
     list.Append(c);
   };
-  add({0, 0, 0, 1, 0, 0});          // first point shared with the next chain's first
+  add({0, 0, 0, 1, 0, 0});  // first point shared with the next chain's first
   add({0, 0, 0, 0, 1, 0, 0, 2, 0});
-  add({5, 5, 5, 6, 6, 6});          // alone
+  add({5, 5, 5, 6, 6, 6});  // alone
   BJoinSilhouetteChains(&list);
   const auto c = chains(list);
   REQUIRE(c.size() == 2);
@@ -165,8 +160,7 @@ TEST_CASE("chains that meet are joined once through their shared point", "[base]
 
   BPointKdTree tree(8);
   const float p[4][3] = {{0, 0, 0}, {0.00001f, 0, 0}, {0.00002f, 0, 0}, {1, 1, 1}};
-  for (int i = 0; i < 4; ++i)
-    tree.Add(p[i], i);
+  for (int i = 0; i < 4; ++i) tree.Add(p[i], i);
   tree.Build();
   std::vector<int64_t> found;
   CHECK(tree.FindNearest(p[0], 0.0001f, &found));

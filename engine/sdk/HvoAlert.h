@@ -9,7 +9,7 @@
 #endif
 
 class HVO_API HvoAlert {
-public:
+ public:
   virtual ~HvoAlert();
   // Types and responses are 1, 2, or 0 for anything else.
   virtual int32_t Show(int32_t type, int32_t table, int32_t index, int64_t extra);

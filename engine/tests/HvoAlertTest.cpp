@@ -24,8 +24,8 @@ TEST_CASE("engine alerts reach the host's alert object", "[engine]") {
   CHECK(host.lastType == 2);
   CHECK(host.lastTable == 156);
   CHECK(BShowAlert(9, 1, 1, 0) == 2);
-  CHECK(host.lastType == 0);  // unknown types pass as 0
-  CHECK(BAlertYesNo(1, 1) == 0);  // unknown responses come back as 0
+  CHECK(host.lastType == 0);         // unknown types pass as 0
+  CHECK(BAlertYesNo(1, 1) == 0);     // unknown responses come back as 0
   CHECK(BAlertOkCancel(1, 1) == 1);  // the host's default
   CHECK(HvoAlert::SetAlertObject(nullptr) == &host);
 }
