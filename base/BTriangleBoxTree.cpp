@@ -317,3 +317,29 @@ int32_t BTriangleBoxTree::RayNearest(const float origin[3], const float directio
   }
   return -1;
 }
+
+void BTriangleBoxTree::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2,
+                                  const float current[3], const float previous[3], int32_t id3,
+                                  int32_t id4) const {
+  if (!result) return;
+  if (result->mode == 0 && !result->contacts.empty()) {
+    const BPointContact& last = result->contacts.back();
+    if (last.id1 == id1 && last.id2 == id2 && last.id3 == id3) return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const bool below = current[k] < fBox[k] && previous[k] < fBox[k];
+    const bool above = current[k] > fBox[3 + k] && previous[k] > fBox[3 + k];
+    if (below || above) return;
+  }
+  if (IsLeaf()) {
+    if (!fTriangles) return;
+    const size_t before = result->contacts.size();
+    fTriangles->PointQuery(result, id1, id2, current, previous, id3, id4);
+    // Face indices count from the root's face records.
+    for (size_t i = before; i < result->contacts.size(); ++i)
+      result->contacts[i].face += fFirstFace;
+    return;
+  }
+  if (fLeft) fLeft->PointQuery(result, id1, id2, current, current, id3, id4);
+  if (fRight) fRight->PointQuery(result, id1, id2, current, current, id3, id4);
+}

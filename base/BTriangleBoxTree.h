@@ -49,6 +49,11 @@ class BTriangleBoxTree {
   // *distance is set on a hit.
   int32_t RayNearest(const float origin[3], const float direction[3], float* distance) const;
 
+  // Hands every leaf the query reaches to its set; below this node only the current point is
+  // used. A node is passed over when both points lie beyond its box on one axis.
+  void PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2, const float current[3],
+                  const float previous[3], int32_t id3, int32_t id4) const;
+
   const float* Box() const { return fBox; }
   const BTriangleBoxTree* Left() const { return fLeft; }
   const BTriangleBoxTree* Right() const { return fRight; }

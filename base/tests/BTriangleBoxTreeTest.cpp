@@ -145,3 +145,32 @@ TEST_CASE("ray-box and oriented box tests", "[base]") {
   tb[12] = 1.5f;
   CHECK(BOrientedBoxesOverlap(box, ta, box, tb));
 }
+
+TEST_CASE("point queries record contacts with the query's ids", "[base]") {
+  Strip strip(20, 3);
+  BTriangleSet& set = strip.set;
+  // A move through triangle 4 of a one-leaf set is seen along the segment.
+  BPointQueryResult moving;
+  const float before[3] = {8.2f, 0.2f, 1}, after[3] = {8.2f, 0.2f, -1};
+  set.PointQuery(&moving, 1, 2, after, before, 5, 6);
+  REQUIRE(moving.contacts.size() == 1);
+  const BPointContact& c = moving.contacts[0];
+  CHECK((c.id1 == 1 && c.id2 == 2 && c.id3 == 5 && c.face == 4 && c.setId == 3));
+  CHECK(c.t == Catch::Detail::Approx(0.5));
+
+  BTriangleBoxTree tree;
+  tree.Init(false);
+  tree.SetTriangles(&set);
+  tree.Build();
+  REQUIRE_FALSE(tree.IsLeaf());
+  BPointQueryResult resting;
+  resting.mode = 0;
+  const float on[3] = {30.2f, 0.2f, 0};  // triangle 15, in the right half
+  tree.PointQuery(&resting, 1, 2, on, on, 5, 6);
+  REQUIRE(resting.contacts.size() == 1);
+  CHECK(set.fFaces[resting.contacts[0].face].id == 15);
+  BPointQueryResult away;
+  const float far[3] = {8.2f, 0.2f, 3}, farther[3] = {8.2f, 0.2f, 4};
+  tree.PointQuery(&away, 1, 2, far, farther, 5, 6);
+  CHECK(away.contacts.empty());
+}
