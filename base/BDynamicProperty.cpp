@@ -5,25 +5,17 @@
 
 // ==== BDynamicProperty ====
 
-bool BDynamicProperty::Attach(void*) {
-  return true;
-}
+bool BDynamicProperty::Attach(void*) { return true; }
 
-bool BDynamicProperty::Detach(void*) {
-  return true;
-}
+bool BDynamicProperty::Detach(void*) { return true; }
 
 void BDynamicProperty::Write(BFile*, void*) {}
 
 // ==== BVertGroupProperty ====
 
-BVertGroupProperty::BVertGroupProperty() {
-  fTag = kTag;
-}
+BVertGroupProperty::BVertGroupProperty() { fTag = kTag; }
 
-BVertGroupProperty::~BVertGroupProperty() {
-  fMembers.SetSize(0);
-}
+BVertGroupProperty::~BVertGroupProperty() { fMembers.SetSize(0); }
 
 int BVertGroupProperty::SetFromGroup(const GEOM* geometry, const char* group) {
   if (!geometry) {
@@ -48,21 +40,19 @@ int BVertGroupProperty::RemoveGroup(const GEOM* geometry, const char* group) {
 }
 
 int BVertGroupProperty::Walk(const GEOM* geometry, const char* group, bool set) {
-  if (!geometry)
-    return 0;
+  if (!geometry) return 0;
   fMembers.SetSize(geometry->VertexCount());
   int32_t word = 0;
   const uint32_t mask = GEOM_FindGroupBit(geometry, group, &word);
-  if (!mask)
-    return 0;
+  if (!mask) return 0;
   const int32_t bits = fMembers.GetBitCount();
   for (int32_t p = 0; p < geometry->PolygonCount(); ++p) {
-    if ((geometry->PolygonFlags(p) & kGEOM_NotInGroups) || !(geometry->PolygonGroupWord(p, word) & mask))
+    if ((geometry->PolygonFlags(p) & kGEOM_NotInGroups) ||
+        !(geometry->PolygonGroupWord(p, word) & mask))
       continue;
     const int32_t* idx = geometry->PolygonIndices(p);
     for (int32_t i = 0; i < geometry->PolygonSize(p); ++i) {
-      if (idx[i] < 0 || idx[i] >= bits)
-        continue;
+      if (idx[i] < 0 || idx[i] >= bits) continue;
       if (set)
         fMembers.SetBit(idx[i]);
       else
@@ -73,21 +63,17 @@ int BVertGroupProperty::Walk(const GEOM* geometry, const char* group, bool set) 
 }
 
 void BVertGroupProperty::GetVertices(BArray<int32_t>* out) const {
-  if (!out)
-    return;
+  if (!out) return;
   out->SetCount(0);
   for (int32_t i = 0; i < fMembers.GetBitCount(); ++i)
-    if (fMembers.GetBit(i))
-      out->Append(i);
+    if (fMembers.GetBit(i)) out->Append(i);
 }
 
 void BVertGroupProperty::Write(BFile* file, void*) {
-  if (!file)
-    return;
+  if (!file) return;
   file->Printf("\tvertsGroup %s\n\t\t{\n", fName.String());
   for (int32_t i = 0; i < fMembers.GetBitCount(); ++i)
-    if (fMembers.GetBit(i))
-      file->Printf("\t\t\tv\t%d\n", i);
+    if (fMembers.GetBit(i)) file->Printf("\t\t\tv\t%d\n", i);
   if (const BClothParameters* c = fCloth) {
     file->Printf("\t\t\tstitchVertsGroupProperties \n\t\t\t{\n");
     const struct {
@@ -112,8 +98,7 @@ void BVertGroupProperty::Write(BFile* file, void*) {
                   {"V_Bend_Rate   ", c->vBendRate},
                   {"Cloth_Cloth_Friction   ", c->clothClothFriction},
                   {"Damping_Stretch   ", c->stretchDamping}};
-    for (const auto& v : values)
-      file->Printf("\t\t\t%s%f\n", v.key, static_cast<double>(v.value));
+    for (const auto& v : values) file->Printf("\t\t\t%s%f\n", v.key, static_cast<double>(v.value));
     file->Printf("\t\t\tget_friction_from_solid   %d\n", c->frictionFromSolid);
     file->Printf("\t\t\tUse_Edge_Springs   %d\n", c->useEdgeSprings);
     file->Printf("\t\t\tanisotropic   %d\n", c->anisotropic);
@@ -128,20 +113,15 @@ BPropertyRegistery::BPropertyRegistery(void* owner) : BPtrArray(8), fOwner(owner
   SetGrowStep(8);
 }
 
-BPropertyRegistery::~BPropertyRegistery() {
-  RemoveAll();
-}
+BPropertyRegistery::~BPropertyRegistery() { RemoveAll(); }
 
 int32_t BPropertyRegistery::IndexOfProperty(int32_t tag) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (static_cast<BDynamicProperty*>(ItemAt(i))->Tag() == tag)
-      return i;
+    if (static_cast<BDynamicProperty*>(ItemAt(i))->Tag() == tag) return i;
   return -1;
 }
 
-bool BPropertyRegistery::HasProperty(int32_t tag) const {
-  return IndexOfProperty(tag) >= 0;
-}
+bool BPropertyRegistery::HasProperty(int32_t tag) const { return IndexOfProperty(tag) >= 0; }
 
 BDynamicProperty* BPropertyRegistery::FindProperty(int32_t tag) const {
   const int32_t i = IndexOfProperty(tag);
@@ -149,25 +129,21 @@ BDynamicProperty* BPropertyRegistery::FindProperty(int32_t tag) const {
 }
 
 BDynamicProperty* BPropertyRegistery::PropertyAt(int32_t index) const {
-  if (index < 0 || index >= Count())
-    return nullptr;
+  if (index < 0 || index >= Count()) return nullptr;
   return static_cast<BDynamicProperty*>(ItemAt(index));
 }
 
 bool BPropertyRegistery::AddProperty(BDynamicProperty* property, bool reattach) {
-  if (!property)
-    return false;
+  if (!property) return false;
   const int32_t index = IndexOfProperty(property->Tag());
   if (index < 0) {
     Add(property);
     return property->Attach(fOwner);
   }
-  if (!reattach)
-    return false;
+  if (!reattach) return false;
   // The given property replaces the listed one, so that the list owns what is attached.
   auto* listed = static_cast<BDynamicProperty*>(ItemAt(index));
-  if (listed == property)
-    return property->Attach(fOwner);
+  if (listed == property) return property->Attach(fOwner);
   listed->Detach(fOwner);
   listed->Release();
   SetAt(index, property);
@@ -176,8 +152,7 @@ bool BPropertyRegistery::AddProperty(BDynamicProperty* property, bool reattach) 
 
 bool BPropertyRegistery::RemoveProperty(int32_t tag) {
   const int32_t index = IndexOfProperty(tag);
-  if (index < 0)
-    return false;
+  if (index < 0) return false;
   auto* property = static_cast<BDynamicProperty*>(ItemAt(index));
   const bool detached = property->Detach(fOwner);
   property->Release();
@@ -191,9 +166,7 @@ void BPropertyRegistery::WriteAll(BFile* file, void* actor) {
 }
 
 void BPropertyRegistery::RemoveAll() {
-  for (int32_t i = 0; i < Count(); ++i)
-    static_cast<BDynamicProperty*>(ItemAt(i))->Detach(fOwner);
-  for (int32_t i = 0; i < Count(); ++i)
-    static_cast<BDynamicProperty*>(ItemAt(i))->Release();
+  for (int32_t i = 0; i < Count(); ++i) static_cast<BDynamicProperty*>(ItemAt(i))->Detach(fOwner);
+  for (int32_t i = 0; i < Count(); ++i) static_cast<BDynamicProperty*>(ItemAt(i))->Release();
   SetCapacity(0);
 }

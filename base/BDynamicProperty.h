@@ -22,7 +22,7 @@ constexpr int32_t BPropertyTag(char a, char b, char c, char d) {
 }
 
 class BDynamicProperty {
-public:
+ public:
   BDynamicProperty() = default;
   virtual ~BDynamicProperty() { fTag = 0; }
   BDynamicProperty(const BDynamicProperty&) = delete;
@@ -38,7 +38,7 @@ public:
 
   int32_t Tag() const { return fTag; }
 
-protected:
+ protected:
   int32_t fTag = 0;
 };
 
@@ -55,7 +55,7 @@ struct BClothParameters {
 
 // A named set of an actor's vertices, optionally with cloth parameters (not owned).
 class BVertGroupProperty : public BDynamicProperty {
-public:
+ public:
   static constexpr int32_t kTag = BPropertyTag('v', 'g', 'r', 'p');
 
   BVertGroupProperty();
@@ -74,7 +74,7 @@ public:
   bool IsMember(int32_t vertex) const { return fMembers.GetBit(vertex) != 0; }
   void Write(BFile* file, void* actor) override;
 
-private:
+ private:
   int Walk(const GEOM* geometry, const char* group, bool set);
 
   const BClothParameters* fCloth = nullptr;
@@ -85,7 +85,7 @@ private:
 // The dynamic properties of one owner, at most one per tag. The registry owns the properties
 // it lists: it attaches them when added and detaches and releases them when it drops them.
 class BPropertyRegistery : public BPtrArray {
-public:
+ public:
   explicit BPropertyRegistery(void* owner);
   ~BPropertyRegistery() override;
 
@@ -104,6 +104,6 @@ public:
   // Detaches every property, then releases every property.
   void RemoveAll();
 
-private:
+ private:
   void* fOwner;
 };

@@ -1,8 +1,10 @@
 #include "base/BLibraryModule.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 
 BLibraryModule::BLibraryModule(const char* path) {
   const size_t len = path ? std::strlen(path) : 0;
@@ -54,7 +56,18 @@ int BLibraryModule::Load() {
   }
   if (fHandle)
     return 0;
-  fHandle = dlopen(fPath, RTLD_NOW | RTLD_LOCAL);
+  // Always by path: a bare name would make the loader search the system's library folders.
+  std::string path(fPath);
+  if (path[0] != '/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (!cwd) {
+      fLoadError = "cannot resolve a relative path";
+      return -1;
+    }
+    path = std::string(cwd) + "/" + path;
+    std::free(cwd);
+  }
+  fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!fHandle) {
     const char* why = dlerror();
     fLoadError = why ? why : "cannot load";

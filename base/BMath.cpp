@@ -25,11 +25,9 @@ std::atomic<float*> gSinTable{nullptr};
 
 float* sin_table() {
   float* table = gSinTable.load(std::memory_order_acquire);
-  if (table)
-    return table;
+  if (table) return table;
   auto* fresh = static_cast<float*>(BMemBlockNew(kSinSteps + 1, sizeof(float), 0));
-  if (!fresh)
-    return nullptr;
+  if (!fresh) return nullptr;
   for (int32_t k = 0; k < kSinSteps; ++k)
     fresh[k] = static_cast<float>(std::sin(k * kTwoPi / kSinSteps));
   fresh[kSinSteps] = static_cast<float>(std::sin(kTwoPi));
@@ -45,29 +43,19 @@ float* sin_table() {
 
 float BFastSin(double angle) {
   const float* table = sin_table();
-  if (!table)
-    return static_cast<float>(std::sin(angle));
-  if (std::isnan(angle))
-    return table[0];
-  if (angle < -kTwoPi || angle > kTwoPi)
-    angle = std::fmod(angle, kTwoPi);
-  if (angle < 0)
-    angle += 6.2831854820251465;
+  if (!table) return static_cast<float>(std::sin(angle));
+  if (std::isnan(angle)) return table[0];
+  if (angle < -kTwoPi || angle > kTwoPi) angle = std::fmod(angle, kTwoPi);
+  if (angle < 0) angle += 6.2831854820251465;
   int64_t index = static_cast<int64_t>(angle * 5867.087822307323);
-  if (index >= kSinSteps)
-    index = kSinSteps - 1;
-  if (index < 0)
-    index = 0;
+  if (index >= kSinSteps) index = kSinSteps - 1;
+  if (index < 0) index = 0;
   return table[index];
 }
 
-float BFastCos(double angle) {
-  return BFastSin(angle + 1.570796327);
-}
+float BFastCos(double angle) { return BFastSin(angle + 1.570796327); }
 
-void BFreeSinTable() {
-  BMemBlockDispose(gSinTable.exchange(nullptr));
-}
+void BFreeSinTable() { BMemBlockDispose(gSinTable.exchange(nullptr)); }
 
 // ============================================================================================
 // Random numbers
@@ -103,28 +91,21 @@ void BRandomSeedFromTime() {
   BRandomSeed(static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000));
 }
 
-double BRandomUnit() {
-  return BRandomNext() / 32767.0;
-}
+double BRandomUnit() { return BRandomNext() / 32767.0; }
 
-double BRandomRange(double a, double b) {
-  return a + BRandomNext() / 32767.0 * (b - a);
-}
+double BRandomRange(double a, double b) { return a + BRandomNext() / 32767.0 * (b - a); }
 
 double BTableRandom() {
   std::lock_guard<std::mutex> lock(gTableLock);
   if (gTableUnfilled) {
-    for (double& v : gRandomTable)
-      v = BRandomNext() / 32767.0;
+    for (double& v : gRandomTable) v = BRandomNext() / 32767.0;
     gTableUnfilled = false;
   }
   gTablePosition = gTablePosition >= 816 ? 0 : gTablePosition + 1;
   return gRandomTable[gTablePosition];
 }
 
-double BTableRandomRange(double a, double b) {
-  return a + BTableRandom() * (b - a);
-}
+double BTableRandomRange(double a, double b) { return a + BTableRandom() * (b - a); }
 
 // ============================================================================================
 // Geometric tests and measures
@@ -132,9 +113,7 @@ double BTableRandomRange(double a, double b) {
 
 namespace {
 
-float dot3(const float a[3], const float b[3]) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void sub3(const float a[3], const float b[3], float out[3]) {
   out[0] = a[0] - b[0];
@@ -151,9 +130,7 @@ void cross3(const float a[3], const float b[3], float out[3]) {
   out[2] = z;
 }
 
-float length3(const float a[3]) {
-  return std::sqrt(dot3(a, a));
-}
+float length3(const float a[3]) { return std::sqrt(dot3(a, a)); }
 
 void normalize3(float v[3]) {
   const float len = length3(v);
@@ -167,10 +144,8 @@ void normalize3(float v[3]) {
 // The axis of the largest absolute normal component (z on ties with it, then y).
 int dominant_axis(const float n[3]) {
   const float ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
-  if (az >= ax && az >= ay)
-    return 2;
-  if (ay >= ax)
-    return 1;
+  if (az >= ax && az >= ay) return 2;
+  if (ay >= ax) return 1;
   return 0;
 }
 
@@ -185,24 +160,19 @@ bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3],
   sub3(centre, p0, w);
   const float t = dot3(w, u);
   const float q = radius * radius - (dot3(w, w) - t * t);
-  if (q < 0)
-    return false;
+  if (q < 0) return false;
   const float s = t - std::sqrt(q);
-  for (int i = 0; i < 3; ++i)
-    out[i] = p0[i] + s * u[i];
+  for (int i = 0; i < 3; ++i) out[i] = p0[i] + s * u[i];
   return true;
 }
 
-int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                     float* outX, float* outY) {
+int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                     float y4, float* outX, float* outY) {
   const float d = (x4 - x3) * (y2 - y1) - (y4 - y3) * (x2 - x1);
-  if (std::fabs(d) < 1e-4f)
-    return 0;
+  if (std::fabs(d) < 1e-4f) return 0;
   const float t = ((x1 - x3) * (y4 - y3) - (y1 - y3) * (x4 - x3)) / d;
-  if (outX)
-    *outX = x1 + t * (x2 - x1);
-  if (outY)
-    *outY = y1 + t * (y2 - y1);
+  if (outX) *outX = x1 + t * (x2 - x1);
+  if (outY) *outY = y1 + t * (y2 - y1);
   return 1;
 }
 
@@ -210,11 +180,9 @@ int BPlaneSegmentHit(const float plane[4], const float p[3], const float q[3], f
   float pq[3];
   sub3(q, p, pq);
   const float denom = dot3(plane, pq);
-  if (std::fabs(denom) < 1e-5f)
-    return 0;
+  if (std::fabs(denom) < 1e-5f) return 0;
   const float t = -(dot3(plane, p) + plane[3]) / denom;
-  for (int i = 0; i < 3; ++i)
-    out[i] = p[i] + t * pq[i];
+  for (int i = 0; i < 3; ++i) out[i] = p[i] + t * pq[i];
   return 1;
 }
 
@@ -225,23 +193,20 @@ bool BPointOnSegment(const float p[3], const float q[3], const float x[3], float
     const float span = q[i] - p[i];
     if (std::fabs(span) > 1e-5f) {
       const float s = (x[i] - p[i]) / span;
-      if (s < 0 || s > 1)
-        return false;
+      if (s < 0 || s > 1) return false;
       params[n++] = s;
     } else if (std::fabs(x[i] - p[i]) > 1e-5f) {
       return false;
     }
   }
   for (int i = 1; i < n; ++i)
-    if (std::fabs(params[i] - params[0]) >= tolerance)
-      return false;
+    if (std::fabs(params[i] - params[0]) >= tolerance) return false;
   return true;
 }
 
 int BPointInPolygon(int32_t count, const float* polygon, const float plane[4],
                     const float point[3]) {
-  if (count < 3 || !polygon)
-    return 0;
+  if (count < 3 || !polygon) return 0;
   const int drop = dominant_axis(plane);
   const int ua = drop == 0 ? 1 : 0;
   const int va = drop == 2 ? 1 : 2;
@@ -259,8 +224,7 @@ int BPointInPolygon(int32_t count, const float* polygon, const float plane[4],
     // A vertex on the axis counts as above it.
     if ((v0 >= 0) != (v1 >= 0)) {
       const float u = u0 - v0 * (u1 - u0) / (v1 - v0);
-      if (u > 0)
-        ++crossings;
+      if (u > 0) ++crossings;
     }
   }
   return crossings & 1;
@@ -268,10 +232,8 @@ int BPointInPolygon(int32_t count, const float* polygon, const float plane[4],
 
 int BSegmentHitsPolygon(const float p[3], const float q[3], const float* polygon, int32_t count,
                         const float plane[4], float out[3]) {
-  if (!BPlaneSegmentHit(plane, p, q, out))
-    return 0;
-  if (!BPointOnSegment(p, q, out, 0.025f))
-    return 0;
+  if (!BPlaneSegmentHit(plane, p, q, out)) return 0;
+  if (!BPointOnSegment(p, q, out, 0.025f)) return 0;
   return BPointInPolygon(count, polygon, plane, out);
 }
 
@@ -290,13 +252,11 @@ void BPerpendicular(const float a[3], const float b[3], float out[3], float scal
   else
     axis[0] = 1;
   cross3(u, axis, out);
-  for (int i = 0; i < 3; ++i)
-    out[i] *= len * scale;
+  for (int i = 0; i < 3; ++i) out[i] *= len * scale;
 }
 
 float BPolygonArea(int32_t count, const float* points, const float normal[3]) {
-  if (count < 3 || !points)
-    return 0;
+  if (count < 3 || !points) return 0;
   const int drop = dominant_axis(normal);
   const int ua = drop == 0 ? 1 : 0;
   const int va = drop == 2 ? 1 : 2;
@@ -307,8 +267,7 @@ float BPolygonArea(int32_t count, const float* points, const float normal[3]) {
     twice += static_cast<double>(a[ua]) * b[va] - static_cast<double>(b[ua]) * a[va];
   }
   const float component = normal[drop];
-  if (component == 0)
-    return 0;
+  if (component == 0) return 0;
   return static_cast<float>(std::fabs(twice) * length3(normal) / (2 * std::fabs(component)));
 }
 
@@ -396,13 +355,9 @@ void BNewellPlane(const float* points, int32_t count, float out[4]) {
   out[3] = count > 0 ? -dot3(n, sum) / static_cast<float>(count) : 0;
 }
 
-double BMax3(double a, double b, double c) {
-  return std::max(a, std::max(b, c));
-}
+double BMax3(double a, double b, double c) { return std::max(a, std::max(b, c)); }
 
-double BMin3(double a, double b, double c) {
-  return std::min(a, std::min(b, c));
-}
+double BMin3(double a, double b, double c) { return std::min(a, std::min(b, c)); }
 
 bool BTrianglesOverlapOnAxis(const double axis[3], const double a[9], const double b[9]) {
   double pa[3], pb[3];
@@ -444,19 +399,20 @@ void BTriangleSet::Init(int32_t id, float* firstVertices, float* secondVertices,
 
 bool BTriangleSet::InitOwned(int32_t id, const float* vertices, int32_t vertexCount,
                              const BTriangleFace* faces, int32_t faceCount) {
-  if (vertexCount < 0 || faceCount < 0)
-    return false;
-  auto* v = static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(vertexCount) + 1));
-  auto* f = static_cast<BTriangleFace*>(std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
-  auto* initial = static_cast<BTriangleFace*>(std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
+  if (vertexCount < 0 || faceCount < 0) return false;
+  auto* v =
+      static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(vertexCount) + 1));
+  auto* f = static_cast<BTriangleFace*>(
+      std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
+  auto* initial = static_cast<BTriangleFace*>(
+      std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
   if (!v || !f || !initial) {
     std::free(v);
     std::free(f);
     std::free(initial);
     return false;
   }
-  if (vertexCount)
-    std::memcpy(v, vertices, sizeof(float) * 3 * static_cast<size_t>(vertexCount));
+  if (vertexCount) std::memcpy(v, vertices, sizeof(float) * 3 * static_cast<size_t>(vertexCount));
   if (faceCount) {
     std::memcpy(f, faces, sizeof(BTriangleFace) * static_cast<size_t>(faceCount));
     std::memcpy(initial, faces, sizeof(BTriangleFace) * static_cast<size_t>(faceCount));
@@ -471,23 +427,20 @@ bool BTriangleSet::InitOwned(int32_t id, const float* vertices, int32_t vertexCo
 void BTriangleSet::Corners(int32_t face, bool useFirst, float out[9]) const {
   const float* v = useFirst ? fVertices1 : fVertices2;
   for (int c = 0; c < 3; ++c)
-    for (int k = 0; k < 3; ++k)
-      out[3 * c + k] = v[3 * fFaces[face].v[c] + k];
+    for (int k = 0; k < 3; ++k) out[3 * c + k] = v[3 * fFaces[face].v[c] + k];
 }
 
 int BTriangleSet::ComputeCentres(bool useFirst) {
-  if (!fFaces || fFaceCount <= 0)
-    return 0;
+  if (!fFaces || fFaceCount <= 0) return 0;
   if (!fCentres) {
-    fCentres = static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(fFaceCount)));
-    if (!fCentres)
-      return -1;
+    fCentres =
+        static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(fFaceCount)));
+    if (!fCentres) return -1;
   }
   for (int32_t i = 0; i < fFaceCount; ++i) {
     float c[9];
     Corners(i, useFirst, c);
-    for (int k = 0; k < 3; ++k)
-      fCentres[3 * i + k] = (c[k] + c[3 + k] + c[6 + k]) / 3;
+    for (int k = 0; k < 3; ++k) fCentres[3 * i + k] = (c[k] + c[3 + k] + c[6 + k]) / 3;
   }
   return 1;
 }
@@ -500,17 +453,14 @@ float ray_triangle(const float o[3], const float d[3], const float c[9]) {
   sub3(c + 6, c, e2);
   cross3(d, e2, pv);
   const float det = dot3(e1, pv);
-  if (std::fabs(det) < 1e-12f)
-    return -1;
+  if (std::fabs(det) < 1e-12f) return -1;
   const float inv = 1 / det;
   sub3(o, c, tv);
   const float u = dot3(tv, pv) * inv;
-  if (u < 0 || u > 1)
-    return -1;
+  if (u < 0 || u > 1) return -1;
   cross3(tv, e1, qv);
   const float v = dot3(d, qv) * inv;
-  if (v < 0 || u + v > 1)
-    return -1;
+  if (v < 0 || u + v > 1) return -1;
   const float t = dot3(e2, qv) * inv;
   return t >= 0 ? t : -1;
 }
@@ -521,8 +471,7 @@ bool BTriangleSet::RayHitsAny(const float origin[3], const float direction[3], f
     float c[9];
     Corners(i, true, c);
     const float t = ray_triangle(origin, direction, c);
-    if (t >= 0 && t <= maxT)
-      return true;
+    if (t >= 0 && t <= maxT) return true;
   }
   return false;
 }
@@ -540,9 +489,54 @@ int32_t BTriangleSet::RayNearest(const float origin[3], const float direction[3]
       bestT = t;
     }
   }
-  if (distance)
-    *distance = best < 0 ? -1 : bestT * length3(direction);
+  if (distance) *distance = best < 0 ? -1 : bestT * length3(direction);
   return best;
+}
+
+void BTriangleSet::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2,
+                              const float current[3], const float previous[3], int32_t id3,
+                              int32_t id4) const {
+  if (!result || !fFaces || !fVertices2) return;
+  const float d[3] = {current[0] - previous[0], current[1] - previous[1],
+                      current[2] - previous[2]};
+  const bool moving = dot3(d, d) > 0;
+  for (int32_t i = 0; i < fFaceCount; ++i) {
+    float c[9];
+    Corners(i, false, c);
+    float e1[3], e2[3], n[3];
+    sub3(c + 3, c, e1);
+    sub3(c + 6, c, e2);
+    cross3(e1, e2, n);
+    const float area2 = dot3(n, n);
+    if (area2 <= 0) continue;
+    float t = 0, hit[3];
+    if (moving) {
+      const float denom = dot3(n, d);
+      if (denom == 0) continue;
+      float w[3];
+      sub3(c, previous, w);
+      t = dot3(n, w) / denom;
+      if (t < 0 || t > 1) continue;
+      for (int k = 0; k < 3; ++k) hit[k] = previous[k] + t * d[k];
+    } else {
+      float w[3];
+      sub3(current, c, w);
+      const float distance = dot3(n, w) / std::sqrt(area2);
+      if (std::fabs(distance) > 1e-4f) continue;
+      const float len = std::sqrt(area2);
+      for (int k = 0; k < 3; ++k) hit[k] = current[k] - distance * n[k] / len;
+    }
+    // Barycentric position of the hit: inside when u, v >= 0 and u + v <= 1.
+    float h[3];
+    sub3(hit, c, h);
+    float c1[3], c2[3];
+    cross3(h, e2, c1);
+    cross3(e1, h, c2);
+    const float u = dot3(c1, n) / area2, v = dot3(c2, n) / area2;
+    if (u < -1e-6f || v < -1e-6f || u + v > 1 + 1e-6f) continue;
+    result->contacts.push_back(BPointContact{id1, id2, i, fId, id3, id4, t, u, v});
+    if (result->mode == 0) return;
+  }
 }
 
 // ============================================================================================
@@ -552,8 +546,7 @@ int32_t BTriangleSet::RayNearest(const float origin[3], const float direction[3]
 bool BEigenSymmetric3(double m[9], double values[3]) {
   double a[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      a[i][j] = m[3 * i + j];
+    for (int j = 0; j < 3; ++j) a[i][j] = m[3 * i + j];
   // Cyclic Jacobi rotations: each sweep zeroes the off-diagonal elements in turn.
   bool converged = false;
   for (int sweep = 0; sweep < 32; ++sweep) {
@@ -565,8 +558,7 @@ bool BEigenSymmetric3(double m[9], double values[3]) {
     }
     for (int p = 0; p < 2; ++p) {
       for (int q = p + 1; q < 3; ++q) {
-        if (a[p][q] == 0)
-          continue;
+        if (a[p][q] == 0) continue;
         const double theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
         const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
         const double c = 1 / std::sqrt(t * t + 1), s = t * c;
@@ -592,15 +584,13 @@ bool BEigenSymmetric3(double m[9], double values[3]) {
   std::sort(order, order + 3, [&](int x, int y) { return a[x][x] > a[y][y]; });
   for (int j = 0; j < 3; ++j) {
     values[j] = a[order[j]][order[j]];
-    for (int i = 0; i < 3; ++i)
-      m[3 * i + j] = v[i][order[j]];
+    for (int i = 0; i < 3; ++i) m[3 * i + j] = v[i][order[j]];
   }
   // A reflection becomes a rotation by turning the first vector round.
   const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
                      m[2] * (m[3] * m[7] - m[4] * m[6]);
   if (det < 0)
-    for (int i = 0; i < 3; ++i)
-      m[3 * i] = -m[3 * i];
+    for (int i = 0; i < 3; ++i) m[3 * i] = -m[3 * i];
   return converged;
 }
 
@@ -617,58 +607,47 @@ bool fit_plane(double cov[9], const double centroid[3], double plane[4]) {
 }  // namespace
 
 bool BFitPlane(int32_t count, const double* points, double plane[4]) {
-  if (count < 1 || !points)
-    return false;
+  if (count < 1 || !points) return false;
   double c[3] = {0, 0, 0};
   for (int32_t i = 0; i < count; ++i)
-    for (int k = 0; k < 3; ++k)
-      c[k] += points[3 * i + k];
-  for (double& x : c)
-    x /= count;
+    for (int k = 0; k < 3; ++k) c[k] += points[3 * i + k];
+  for (double& x : c) x /= count;
   double cov[9] = {0};
   for (int32_t i = 0; i < count; ++i) {
     double d[3];
-    for (int k = 0; k < 3; ++k)
-      d[k] = points[3 * i + k] - c[k];
+    for (int k = 0; k < 3; ++k) d[k] = points[3 * i + k] - c[k];
     for (int r = 0; r < 3; ++r)
-      for (int s = 0; s < 3; ++s)
-        cov[3 * r + s] += d[r] * d[s] / count;
+      for (int s = 0; s < 3; ++s) cov[3 * r + s] += d[r] * d[s] / count;
   }
   return fit_plane(cov, c, plane);
 }
 
 bool BFitPlaneWeighted(int32_t count, const float* points, int32_t pointStride,
                        const float* weights, int32_t weightStride, float plane[4]) {
-  if (count < 1 || !points || !weights)
-    return false;
+  if (count < 1 || !points || !weights) return false;
   auto point = [&](int32_t i) {
     return reinterpret_cast<const float*>(reinterpret_cast<const char*>(points) + i * pointStride);
   };
   auto weight = [&](int32_t i) {
-    return *reinterpret_cast<const float*>(reinterpret_cast<const char*>(weights) + i * weightStride);
+    return *reinterpret_cast<const float*>(reinterpret_cast<const char*>(weights) +
+                                           i * weightStride);
   };
   double c[3] = {0, 0, 0}, total = 0;
   for (int32_t i = 0; i < count; ++i) {
     total += weight(i);
-    for (int k = 0; k < 3; ++k)
-      c[k] += point(i)[k];
+    for (int k = 0; k < 3; ++k) c[k] += point(i)[k];
   }
-  if (total == 0)
-    return false;
-  for (double& x : c)
-    x /= count;
+  if (total == 0) return false;
+  for (double& x : c) x /= count;
   double cov[9] = {0};
   for (int32_t i = 0; i < count; ++i) {
     double d[3];
-    for (int k = 0; k < 3; ++k)
-      d[k] = point(i)[k] - c[k];
+    for (int k = 0; k < 3; ++k) d[k] = point(i)[k] - c[k];
     for (int r = 0; r < 3; ++r)
-      for (int s = 0; s < 3; ++s)
-        cov[3 * r + s] += weight(i) * d[r] * d[s] / total;
+      for (int s = 0; s < 3; ++s) cov[3 * r + s] += weight(i) * d[r] * d[s] / total;
   }
   double p[4];
   const bool ok = fit_plane(cov, c, p);
-  for (int k = 0; k < 4; ++k)
-    plane[k] = static_cast<float>(p[k]);
+  for (int k = 0; k < 4; ++k) plane[k] = static_cast<float>(p[k]);
   return ok;
 }

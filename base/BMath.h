@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // ---- Table trigonometry: 36,864 steps per turn, no interpolation.
 float BFastSin(double angle);
@@ -27,12 +28,13 @@ double BTableRandomRange(double a, double b);
 // ---- Geometric tests and measures
 bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
                     float out[3]);
-int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                     float* outX, float* outY);
+int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                     float y4, float* outX, float* outY);
 int BPlaneSegmentHit(const float plane[4], const float p[3], const float q[3], float out[3]);
 bool BPointOnSegment(const float p[3], const float q[3], const float x[3], float tolerance);
 // polygon: count vertices followed by a copy of the first. 1 inside, 0 outside.
-int BPointInPolygon(int32_t count, const float* polygon, const float plane[4], const float point[3]);
+int BPointInPolygon(int32_t count, const float* polygon, const float plane[4],
+                    const float point[3]);
 int BSegmentHitsPolygon(const float p[3], const float q[3], const float* polygon, int32_t count,
                         const float plane[4], float out[3]);
 void BPerpendicular(const float a[3], const float b[3], float out[3], float scale);
@@ -59,8 +61,26 @@ struct BTriangleFace {
 };
 static_assert(sizeof(BTriangleFace) == 36, "face records are 36 bytes");
 
+// A contact of a point query: the query's ids, the face and set it touched, and where.
+struct BPointContact {
+  int32_t id1;
+  int32_t id2;
+  int32_t face;  // index into the set's face records
+  int32_t setId;
+  int32_t id3;
+  int32_t id4;
+  float t;     // along previous -> current (0 for a point resting on the face)
+  float u, v;  // barycentric position on the face
+};
+static_assert(sizeof(BPointContact) == 36, "contact records are 36 bytes");
+
+struct BPointQueryResult {
+  int32_t mode = 1;  // 0: stop at the first contact
+  std::vector<BPointContact> contacts;
+};
+
 class BTriangleSet {
-public:
+ public:
   BTriangleSet();
   ~BTriangleSet();
   BTriangleSet(const BTriangleSet&) = delete;
@@ -78,6 +98,10 @@ public:
   bool RayHitsAny(const float origin[3], const float direction[3], float maxT) const;
   // The nearest face hit, or -1 with *distance -1.
   int32_t RayNearest(const float origin[3], const float direction[3], float* distance) const;
+  // Records a contact for each face (second vertex array) that the move from previous to
+  // current crosses, or, when the two points are equal, that the point touches (within 1e-4).
+  void PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2, const float current[3],
+                  const float previous[3], int32_t id3, int32_t id4) const;
   // The corners of face i from the first or second vertex array.
   void Corners(int32_t face, bool useFirst, float out[9]) const;
 

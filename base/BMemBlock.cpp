@@ -1,6 +1,7 @@
 #include "base/BMemBlock.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -254,6 +255,11 @@ bool BMemCanAllocate(int64_t n) {
   if (refused())
     return false;
   if (static_cast<uint64_t>(n) > std::numeric_limits<size_t>::max() - kBMemReserveBytes)
+    return false;
+  // More than the machine's memory is never answered "can allocate", whatever overcommit says.
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0 &&
+      static_cast<uint64_t>(n) + kBMemReserveBytes > static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize))
     return false;
   const BMemAllocator a = current_allocator();
   void* p = a.malloc(static_cast<size_t>(n) + kBMemReserveBytes);

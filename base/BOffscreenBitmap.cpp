@@ -13,18 +13,13 @@ std::atomic<bool> gDrawingOff{false};
 
 void clear_current(CPB_Context3d* context) {
   CPB_Context3d* expected = context;
-  if (context)
-    gCurrentContext.compare_exchange_strong(expected, nullptr);
+  if (context) gCurrentContext.compare_exchange_strong(expected, nullptr);
 }
 }  // namespace
 
-CPB_Context3d* BGetCurrentContext3d() {
-  return gCurrentContext.load();
-}
+CPB_Context3d* BGetCurrentContext3d() { return gCurrentContext.load(); }
 
-void BSetOffscreenDrawingOff(bool off) {
-  gDrawingOff.store(off);
-}
+void BSetOffscreenDrawingOff(bool off) { gDrawingOff.store(off); }
 
 void BOffscreenBitmap::Create(int32_t width, int32_t height, int32_t, int16_t contextSwitch) {
   fDrawDepth = 0;
@@ -32,8 +27,7 @@ void BOffscreenBitmap::Create(int32_t width, int32_t height, int32_t, int16_t co
   fPixels = nullptr;
   fWidth = static_cast<int16_t>(width);
   fHeight = static_cast<int16_t>(height);
-  if (fWidth == 0 || fHeight == 0)
-    return;
+  if (fWidth == 0 || fHeight == 0) return;
   try {
     fOffscreen = new CPB_Offscreen(fWidth, fHeight, 32, true, true);
   } catch (const std::bad_alloc&) {
@@ -51,8 +45,7 @@ void BOffscreenBitmap::Create(int32_t width, int32_t height, int32_t, int16_t co
 int BOffscreenBitmap::Resize(int32_t width, int32_t height) {
   fWidth = static_cast<int16_t>(width);
   fHeight = static_cast<int16_t>(height);
-  if (!fOffscreen)
-    return -1;
+  if (!fOffscreen) return -1;
   fPixels = nullptr;  // the old pixels go
   fOffscreen->FreePixels();
   fOffscreen->Create(fWidth, fHeight, 32, true, true);
@@ -70,8 +63,7 @@ void BOffscreenBitmap::Destroy() {
 }
 
 void BOffscreenBitmap::GetBounds(CPB_Rect* out) const {
-  if (out && fOffscreen)
-    *out = CPB_Rect{0, 0, fOffscreen->fWidth, fOffscreen->fHeight};
+  if (out && fOffscreen) *out = CPB_Rect{0, 0, fOffscreen->fWidth, fOffscreen->fHeight};
 }
 
 void BOffscreenBitmap::BeginDraw() {
@@ -80,50 +72,37 @@ void BOffscreenBitmap::BeginDraw() {
     fContext->PrepareFrame();
     const CPB_Rect all{0, 0, fWidth, fHeight};
     fContext->SetViewport(&all);
-    for (int32_t i = 0; i < 4; ++i)
-      fContext->RefreshScanner(i);
+    for (int32_t i = 0; i < 4; ++i) fContext->RefreshScanner(i);
     gCurrentContext.store(fContext);
   }
-  if (fOffscreen)
-    fOffscreen->GetDC();
+  if (fOffscreen) fOffscreen->GetDC();
   ++fDrawDepth;
 }
 
 void BOffscreenBitmap::EndDraw() {
-  if (fDrawDepth <= 0)
-    return;
+  if (fDrawDepth <= 0) return;
   --fDrawDepth;
-  if (fOffscreen)
-    fOffscreen->ReleaseDC();
+  if (fOffscreen) fOffscreen->ReleaseDC();
   clear_current(fContext);
 }
 
 CPB_PixelDesc* BOffscreenBitmap::LockPixels() {
-  if (!fOffscreen)
-    return nullptr;
-  if (!fPixels)
-    fPixels = &fOffscreen->fDesc;
+  if (!fOffscreen) return nullptr;
+  if (!fPixels) fPixels = &fOffscreen->fDesc;
   return fPixels;
 }
 
 int BOffscreenBitmap::GetPixel(int32_t x, int32_t y, uint8_t out[4]) const {
-  if (!fOffscreen || !fOffscreen->fValid || !out)
-    return 0;
+  if (!fOffscreen || !fOffscreen->fValid || !out) return 0;
   fOffscreen->GetPixel(x, y, out);
   return 1;
 }
 
-uint8_t* BOffscreenBitmap::GetBits() const {
-  return fOffscreen ? fOffscreen->fData : nullptr;
-}
+uint8_t* BOffscreenBitmap::GetBits() const { return fOffscreen ? fOffscreen->fData : nullptr; }
 
-int32_t BOffscreenBitmap::GetRowBytes() const {
-  return fOffscreen ? fOffscreen->fRowBytes : 0;
-}
+int32_t BOffscreenBitmap::GetRowBytes() const { return fOffscreen ? fOffscreen->fRowBytes : 0; }
 
-bool BOffscreenBitmap::IsValid() const {
-  return fOffscreen && fOffscreen->fValid;
-}
+bool BOffscreenBitmap::IsValid() const { return fOffscreen && fOffscreen->fValid; }
 
 bool BOffscreenBitmap::DrawTo(CPB_Surface* surface, const CPB_Rect* source,
                               const CPB_Rect* destination) const {
@@ -132,27 +111,20 @@ bool BOffscreenBitmap::DrawTo(CPB_Surface* surface, const CPB_Rect* source,
 
 bool BOffscreenBitmap::CopyTo(BOffscreenBitmap* other, const CPB_Rect* source,
                               const CPB_Rect* destination) const {
-  if (!fOffscreen || !other || !other->fOffscreen)
-    return false;
+  if (!fOffscreen || !other || !other->fOffscreen) return false;
   return fOffscreen->CopyTo(other->fOffscreen, destination, source);
 }
 
-void* BMalloc(size_t bytes) {
-  return CPB_MemAlloc(bytes, false);
-}
+void* BMalloc(size_t bytes) { return CPB_MemAlloc(bytes, false); }
 
 void* BCallocArray(size_t count, size_t size) {
-  if (size && count > SIZE_MAX / size)
-    return nullptr;
+  if (size && count > SIZE_MAX / size) return nullptr;
   return CPB_MemAlloc(count * size, false);
 }
 
 void* BReallocArray(void* block, size_t count, size_t size) {
-  if (size && count > SIZE_MAX / size)
-    return nullptr;
+  if (size && count > SIZE_MAX / size) return nullptr;
   return CPB_MemRealloc(block, count * size, false);
 }
 
-void BFree(void* block) {
-  CPB_MemFree(block);
-}
+void BFree(void* block) { CPB_MemFree(block); }

@@ -13,7 +13,7 @@ struct CPB_Rect;
 struct CPB_Surface;
 
 class BOffscreenBitmap {
-public:
+ public:
   BOffscreenBitmap() = default;
   ~BOffscreenBitmap() { Destroy(); }
   BOffscreenBitmap(const BOffscreenBitmap&) = delete;
@@ -52,7 +52,7 @@ public:
   CPB_Context3d* Context() const { return fContext; }
   CPB_Offscreen* Offscreen() const { return fOffscreen; }
 
-private:
+ private:
   CPB_Offscreen* fOffscreen = nullptr;
   int16_t fWidth = 0;
   int16_t fHeight = 0;

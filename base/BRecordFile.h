@@ -11,7 +11,7 @@
 // through the CRC-32 table of 0x04C11DB7 (most significant bit first). It is not a CRC of the
 // records and detects few changes: never rely on it for integrity.
 class BRecordChecksum {
-public:
+ public:
   BRecordChecksum();
   void UpdateByte(uint8_t byte);
   void UpdateLength(int32_t length);
@@ -26,7 +26,7 @@ public:
 };
 
 class BIOBuffer {
-public:
+ public:
   explicit BIOBuffer(int32_t maxBytes);
   virtual ~BIOBuffer();
   BIOBuffer(const BIOBuffer&) = delete;
@@ -65,7 +65,7 @@ public:
   int32_t NextByte() const { return fNextByte; }
   const uint8_t* Bytes() const { return fBuffer; }
 
-protected:
+ protected:
   // Makes room for n more packed bytes; false when that cannot be done.
   bool EnsureRoom(int32_t n);
 
@@ -84,7 +84,7 @@ protected:
 
 // Records of any length, each written as an int32 length and its bytes.
 class BVariableLengthBuffer : public BIOBuffer {
-public:
+ public:
   explicit BVariableLengthBuffer(int32_t maxBytes = 1000);
   int32_t Init() {
     Clear();
@@ -101,14 +101,14 @@ public:
   int32_t UnpackFloat(float* out);
   int32_t UnpackDouble(double* out);
 
-private:
+ private:
   int32_t PackRaw(const void* bytes, int32_t n);
   int32_t UnpackRaw(void* out, int32_t n);
 };
 
 // Fields followed by a delimiter byte.
 class BDelimFieldBuffer : public BVariableLengthBuffer {
-public:
+ public:
   // delimiter -1 takes the default delimiter (a blank).
   explicit BDelimFieldBuffer(int32_t delimiter = -1, int32_t maxBytes = 1000);
   int32_t Init(int32_t delimiter = -1);
@@ -123,14 +123,14 @@ public:
   int32_t ReadHeader(FILE* stream) override;
   int32_t WriteHeader(FILE* stream) override;
 
-private:
+ private:
   char fDelimiter = ' ';
   char fDefaultDelimiter = ' ';
 };
 
 // Fields preceded by their int32 length.
 class BLengthFieldBuffer : public BVariableLengthBuffer {
-public:
+ public:
   explicit BLengthFieldBuffer(int32_t maxBytes = 1000);
   int32_t Init() {
     fInitialised = 1;
@@ -143,7 +143,7 @@ public:
 };
 
 class BRecordFile {
-public:
+ public:
   enum Mode { kRead = 1, kWrite = 2, kTruncate = 4 };
 
   // buffer is not owned; withChecksum keeps a running checksum of what is read or written.
@@ -168,7 +168,7 @@ public:
   // Stores value in the header's checksum field on file; 4, or -1.
   int32_t WriteChecksum(int32_t value);
 
-private:
+ private:
   BIOBuffer* fBuffer;
   FILE* fStream = nullptr;
   int32_t fFirstRecord = 0;

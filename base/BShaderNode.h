@@ -12,7 +12,7 @@
 class BShaderInput;
 
 class BShaderNode {
-public:
+ public:
   BShaderNode() = default;
   virtual ~BShaderNode() = default;
   BShaderNode(const BShaderNode&) = delete;
@@ -38,7 +38,7 @@ public:
 void BSetShaderNodeTypeName(char (&field)[32], const char* text);
 
 class BShaderInput : public BDependentProvider {
-public:
+ public:
   BShaderInput() = default;
   ~BShaderInput() override = default;
 
@@ -58,7 +58,7 @@ public:
   virtual BShaderNode* GetConnectedNode() = 0;
   virtual BShaderNode* GetNode() = 0;
 
-protected:
+ protected:
   BString fName;
   BString fInternalName;
   BString fFileName;
@@ -67,7 +67,7 @@ protected:
 
 // Lists nodes it does not own: the engine's tree class deletes them.
 class BShaderTree {
-public:
+ public:
   BShaderTree() { fNodes.reserve(8); }
   virtual ~BShaderTree() = default;
   BShaderTree(const BShaderTree&) = delete;
@@ -77,6 +77,6 @@ public:
   // Kinds 1 and 4 in the engine's tree; null for others.
   virtual BShaderNode* GetRootNode(int32_t kind, bool create) = 0;
 
-protected:
+ protected:
   std::vector<BShaderNode*> fNodes;
 };

@@ -22,9 +22,7 @@ void axis_vectors(const float m[16], float origin[3], float ex[3], float ey[3], 
   }
 }
 
-float length(const float v[3]) {
-  return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-}
+float length(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 float triple(const float a[3], const float b[3], const float c[3]) {
   const float x = a[1] * b[2] - a[2] * b[1];
@@ -55,15 +53,13 @@ void decompose(const int32_t order[3], const float m[16], bool sign, bool neares
   float origin[3], ex[3], ey[3], ez[3];
   axis_vectors(m, origin, ex, ey, ez);
   float s[3] = {length(ex), length(ey), length(ez)};
-  if (sign)
-    BMatrix4ExtractScale(m, &s[0], &s[1], &s[2]);
+  if (sign) BMatrix4ExtractScale(m, &s[0], &s[1], &s[2]);
   float* outs[3] = {rx, ry, rz};
   float previous[3] = {rx ? *rx : 0, ry ? *ry : 0, rz ? *rz : 0};
   float angles[3];
   rotation_angles(m, s[0], s[1], s[2], order, nearest, previous, angles);
   for (int k = 0; k < 3; ++k)
-    if (order[k] >= 0 && order[k] <= 2 && outs[order[k]])
-      *outs[order[k]] = angles[k];
+    if (order[k] >= 0 && order[k] <= 2 && outs[order[k]]) *outs[order[k]] = angles[k];
   if (sx) *sx = s[0];
   if (sy) *sy = s[1];
   if (sz) *sz = s[2];
@@ -91,8 +87,7 @@ void BMatrix4ExtractScale(const float m[16], float* sx, float* sy, float* sz) {
 
 void BMatrix4EulerAngles(const float m[16], float angles[3], const int32_t order[3]) {
   const int i = order[0], j = order[1];
-  if (i < 0 || i > 2 || j < 0 || j > 2)
-    return;
+  if (i < 0 || i > 2 || j < 0 || j > 2) return;
   const bool even = j == (i + 1) % 3;
   const int d = even ? i : (i + 2) % 3;
   const int r0 = i, r1 = (i + 1) % 3, r2 = (i + 2) % 3;
@@ -143,18 +138,16 @@ void BMatrix4DecomposeNearest(const int32_t order[3], const float m[16], float* 
 }
 
 int BPointInTriangle3D(const float triangle[9], const float point[3], float weights[3]) {
-  if (!triangle || !point || !weights)
-    return 0;
-  float edge[3] = {triangle[0] - triangle[3], triangle[1] - triangle[4], triangle[2] - triangle[5]};
+  if (!triangle || !point || !weights) return 0;
+  float edge[3] = {triangle[0] - triangle[3], triangle[1] - triangle[4],
+                   triangle[2] - triangle[5]};
   const float len = length(edge);
-  if (!(len > 0))
-    return 0;
+  if (!(len > 0)) return 0;
   const float s = 1 / len;
   // Corners and point scaled by s, with the second corner at the origin.
   float p[12];
   for (int k = 0; k < 3; ++k) {
-    for (int c = 0; c < 3; ++c)
-      p[3 * c + k] = (triangle[3 * c + k] - triangle[3 + k]) * s;
+    for (int c = 0; c < 3; ++c) p[3 * c + k] = (triangle[3 * c + k] - triangle[3 + k]) * s;
     p[9 + k] = (point[k] - triangle[3 + k]) * s;
   }
   float m[16];

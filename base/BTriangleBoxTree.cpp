@@ -13,8 +13,7 @@ constexpr float kMargin = 0.01f;
 
 BTriangleBoxTree::~BTriangleBoxTree() {
   Destroy();
-  if (fOwnsSet)
-    delete fTriangles;
+  if (fOwnsSet) delete fTriangles;
 }
 
 void BTriangleBoxTree::Init(bool localSpace) {
@@ -61,23 +60,18 @@ float BTriangleBoxTree::LargestExtent() const {
 
 bool BTriangleBoxTree::Split() {
   BTriangleSet* s = fTriangles;
-  if (!s || s->fFaceCount <= fLeafSize)
-    return false;
+  if (!s || s->fFaceCount <= fLeafSize) return false;
   const float largest = LargestExtent();
-  if (!(largest > 0))
-    return false;
+  if (!(largest > 0)) return false;
   int axis = 0;
-  while (axis < 2 && fBox[3 + axis] - fBox[axis] != largest)
-    ++axis;
-  if (s->ComputeCentres(fLocalSpace) != 1)
-    return false;
+  while (axis < 2 && fBox[3 + axis] - fBox[axis] != largest) ++axis;
+  if (s->ComputeCentres(fLocalSpace) != 1) return false;
   float value = 0;
   if (fSplitRule == 0) {
     value = fBox[axis] + 0.5f * (fBox[3 + axis] - fBox[axis]);
   } else if (fSplitRule == 1) {
     double sum = 0;
-    for (int32_t f = 0; f < s->fFaceCount; ++f)
-      sum += s->fCentres[3 * f + axis];
+    for (int32_t f = 0; f < s->fFaceCount; ++f) sum += s->fCentres[3 * f + axis];
     value = static_cast<float>(sum / s->fFaceCount);
   }
   // Faces whose centre lies below the split move to the front, with their centres.
@@ -86,14 +80,12 @@ bool BTriangleBoxTree::Split() {
     if (s->fCentres[3 * f + axis] < value) {
       if (f != front) {
         std::swap(s->fFaces[f], s->fFaces[front]);
-        for (int k = 0; k < 3; ++k)
-          std::swap(s->fCentres[3 * f + k], s->fCentres[3 * front + k]);
+        for (int k = 0; k < 3; ++k) std::swap(s->fCentres[3 * f + k], s->fCentres[3 * front + k]);
       }
       ++front;
     }
   }
-  if (front == 0 || front == s->fFaceCount)
-    return false;
+  if (front == 0 || front == s->fFaceCount) return false;
   auto make_child = [&](int32_t first, int32_t count) {
     auto* child = new BTriangleBoxTree();
     child->Init(fLocalSpace);
@@ -114,8 +106,7 @@ bool BTriangleBoxTree::Split() {
 
 void BTriangleBoxTree::Build(int32_t depth) {
   ComputeBox();
-  if (depth >= fMaxDepth || !Split())
-    return;
+  if (depth >= fMaxDepth || !Split()) return;
   fLeft->Build(depth + 1);
   fRight->Build(depth + 1);
 }
@@ -129,10 +120,8 @@ void BTriangleBoxTree::Refit(float* secondVertices, int32_t value) {
     ComputeBox();
     return;
   }
-  if (fLeft)
-    fLeft->Refit(secondVertices, value);
-  if (fRight)
-    fRight->Refit(secondVertices, value);
+  if (fLeft) fLeft->Refit(secondVertices, value);
+  if (fRight) fRight->Refit(secondVertices, value);
   const float* l = fLeft ? fLeft->fBox : fRight->fBox;
   const float* r = fRight ? fRight->fBox : fLeft->fBox;
   for (int k = 0; k < 3; ++k) {
@@ -162,23 +151,18 @@ bool BRayHitsBox(const float boxMin[3], const float boxMax[3], const float origi
       candidate[i] = 0;
     }
   }
-  if (inside)
-    return true;
+  if (inside) return true;
   float t[3];
   for (int i = 0; i < 3; ++i)
     t[i] = quadrant[i] != 2 && direction[i] != 0 ? (candidate[i] - origin[i]) / direction[i] : -1;
   int plane = 0;
   for (int i = 1; i < 3; ++i)
-    if (t[plane] < t[i])
-      plane = i;
-  if (t[plane] < 0)
-    return false;
+    if (t[plane] < t[i]) plane = i;
+  if (t[plane] < 0) return false;
   for (int i = 0; i < 3; ++i) {
-    if (i == plane)
-      continue;
+    if (i == plane) continue;
     const float c = origin[i] + t[plane] * direction[i];
-    if (c < boxMin[i] || c > boxMax[i])
-      return false;
+    if (c < boxMin[i] || c > boxMax[i]) return false;
   }
   return true;
 }
@@ -187,8 +171,7 @@ bool BOrientedBoxesOverlap(const float boxA[6], const float ta[16], const float 
                            const float tb[16]) {
   float inv[16];
   std::memcpy(inv, ta, sizeof inv);
-  if (!BMatrixInvert(inv, 4))
-    return true;  // a degenerate placement cannot rule a contact out
+  if (!BMatrixInvert(inv, 4)) return true;  // a degenerate placement cannot rule a contact out
   float m[16];
   BMatrix4Multiply(tb, inv, m);
   // B's box in A's frame: centre cb placed by M, axes the rows of M's 3x3 part.
@@ -206,14 +189,12 @@ bool BOrientedBoxesOverlap(const float boxA[6], const float ta[16], const float 
     }
   for (int i = 0; i < 3; ++i) {
     const float rb = b[0] * ar[i][0] + b[1] * ar[i][1] + b[2] * ar[i][2];
-    if (std::fabs(t[i]) > a[i] + rb)
-      return false;
+    if (std::fabs(t[i]) > a[i] + rb) return false;
   }
   for (int j = 0; j < 3; ++j) {
     const float ra = a[0] * ar[0][j] + a[1] * ar[1][j] + a[2] * ar[2][j];
     const float tp = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-    if (std::fabs(tp) > ra + b[j])
-      return false;
+    if (std::fabs(tp) > ra + b[j]) return false;
   }
   for (int i = 0; i < 3; ++i) {
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -222,8 +203,7 @@ bool BOrientedBoxesOverlap(const float boxA[6], const float ta[16], const float 
       const float ra = a[i1] * ar[i2][j] + a[i2] * ar[i1][j];
       const float rb = b[j1] * ar[i][j2] + b[j2] * ar[i][j1];
       const float tp = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-      if (std::fabs(tp) > ra + rb)
-        return false;
+      if (std::fabs(tp) > ra + rb) return false;
     }
   }
   return true;
@@ -235,14 +215,12 @@ namespace {
 
 bool boxes_disjoint(const float* a, const float* b) {
   for (int k = 0; k < 3; ++k)
-    if (a[k] > b[3 + k] || b[k] > a[3 + k])
-      return true;
+    if (a[k] > b[3 + k] || b[k] > a[3 + k]) return true;
   return false;
 }
 
 int leaf_pairs(BCollisionResult* result, const BTriangleSet* a, const BTriangleSet* b) {
-  if (!a->fVertices2 || !b->fVertices2)
-    return 2;
+  if (!a->fVertices2 || !b->fVertices2) return 2;
   const bool aFirst = a->fId <= b->fId;
   for (int32_t i = 0; i < a->fFaceCount; ++i) {
     float ca[9];
@@ -251,8 +229,7 @@ int leaf_pairs(BCollisionResult* result, const BTriangleSet* a, const BTriangleS
       ++result->triangleTests;
       float cb[9];
       b->Corners(j, false, cb);
-      if (!BTrianglesIntersect(ca, cb))
-        continue;
+      if (!BTrianglesIntersect(ca, cb)) continue;
       const BTriangleFace& fa = a->fFaces[i];
       const BTriangleFace& fb = b->fFaces[j];
       const BTriangleFace& f1 = aFirst ? fa : fb;
@@ -273,8 +250,7 @@ int leaf_pairs(BCollisionResult* result, const BTriangleSet* a, const BTriangleS
       } catch (...) {
         return 1;
       }
-      if (result->mode == 0)
-        return 0;
+      if (result->mode == 0) return 0;
     }
   }
   return 0;
@@ -284,60 +260,47 @@ int leaf_pairs(BCollisionResult* result, const BTriangleSet* a, const BTriangleS
 
 int BTriangleBoxTree::Collide(BCollisionResult* result, const BTriangleBoxTree* a,
                               const float ta[16], const BTriangleBoxTree* b, const float tb[16]) {
-  if (!result)
-    return 3;
-  if (!a || !b)
-    return 0;
-  if (result->mode == 0 && !result->pairs.empty())
-    return 0;
+  if (!result) return 3;
+  if (!a || !b) return 0;
+  if (result->mode == 0 && !result->pairs.empty()) return 0;
   ++result->nodeTests;
   const bool disjoint = (a->fLocalSpace || b->fLocalSpace)
                             ? !BOrientedBoxesOverlap(a->fBox, ta, b->fBox, tb)
                             : boxes_disjoint(a->fBox, b->fBox);
-  if (disjoint)
-    return 0;
+  if (disjoint) return 0;
   if (a->IsLeaf() && b->IsLeaf()) {
-    if (a->fTriangles && b->fTriangles)
-      leaf_pairs(result, a->fTriangles, b->fTriangles);
+    if (a->fTriangles && b->fTriangles) leaf_pairs(result, a->fTriangles, b->fTriangles);
     return 0;
   }
   const bool intoA = b->IsLeaf() || (!a->IsLeaf() && a->LargestExtent() > b->LargestExtent());
   if (intoA) {
     const int first = Collide(result, a->fLeft, ta, b, tb);
-    if (first)
-      return first;
+    if (first) return first;
     return Collide(result, a->fRight, ta, b, tb);
   }
   const int first = Collide(result, a, ta, b->fLeft, tb);
-  if (first)
-    return first;
+  if (first) return first;
   return Collide(result, a, ta, b->fRight, tb);
 }
 
 bool BTriangleBoxTree::RayHitsAny(const float origin[3], const float direction[3],
                                   float maxT) const {
-  if (!BRayHitsBox(fBox, fBox + 3, origin, direction))
-    return false;
-  if (IsLeaf())
-    return fTriangles && fTriangles->RayHitsAny(origin, direction, maxT);
+  if (!BRayHitsBox(fBox, fBox + 3, origin, direction)) return false;
+  if (IsLeaf()) return fTriangles && fTriangles->RayHitsAny(origin, direction, maxT);
   return (fLeft && fLeft->RayHitsAny(origin, direction, maxT)) ||
          (fRight && fRight->RayHitsAny(origin, direction, maxT));
 }
 
 int32_t BTriangleBoxTree::RayNearest(const float origin[3], const float direction[3],
                                      float* distance) const {
-  if (!BRayHitsBox(fBox, fBox + 3, origin, direction))
-    return -1;
+  if (!BRayHitsBox(fBox, fBox + 3, origin, direction)) return -1;
   if (IsLeaf()) {
     // A leaf (also a root that was never split) asks its own triangles.
-    if (!fTriangles)
-      return -1;
+    if (!fTriangles) return -1;
     float d = -1;
     const int32_t hit = fTriangles->RayNearest(origin, direction, &d);
-    if (hit < 0)
-      return -1;
-    if (distance)
-      *distance = d;
+    if (hit < 0) return -1;
+    if (distance) *distance = d;
     // Face indices count from the root's face records.
     return hit + fFirstFace;
   }
@@ -345,14 +308,38 @@ int32_t BTriangleBoxTree::RayNearest(const float origin[3], const float directio
   const int32_t l = fLeft ? fLeft->RayNearest(origin, direction, &dl) : -1;
   const int32_t r = fRight ? fRight->RayNearest(origin, direction, &dr) : -1;
   if (l >= 0 && (r < 0 || dl < dr)) {
-    if (distance)
-      *distance = dl;
+    if (distance) *distance = dl;
     return l;
   }
   if (r >= 0) {
-    if (distance)
-      *distance = dr;
+    if (distance) *distance = dr;
     return r;
   }
   return -1;
+}
+
+void BTriangleBoxTree::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2,
+                                  const float current[3], const float previous[3], int32_t id3,
+                                  int32_t id4) const {
+  if (!result) return;
+  if (result->mode == 0 && !result->contacts.empty()) {
+    const BPointContact& last = result->contacts.back();
+    if (last.id1 == id1 && last.id2 == id2 && last.id3 == id3) return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const bool below = current[k] < fBox[k] && previous[k] < fBox[k];
+    const bool above = current[k] > fBox[3 + k] && previous[k] > fBox[3 + k];
+    if (below || above) return;
+  }
+  if (IsLeaf()) {
+    if (!fTriangles) return;
+    const size_t before = result->contacts.size();
+    fTriangles->PointQuery(result, id1, id2, current, previous, id3, id4);
+    // Face indices count from the root's face records.
+    for (size_t i = before; i < result->contacts.size(); ++i)
+      result->contacts[i].face += fFirstFace;
+    return;
+  }
+  if (fLeft) fLeft->PointQuery(result, id1, id2, current, current, id3, id4);
+  if (fRight) fRight->PointQuery(result, id1, id2, current, current, id3, id4);
 }

@@ -9,11 +9,11 @@
 #include "base/BMath.h"
 
 struct BTrianglePair {
-  int32_t setIds[2];    // smaller id first
-  int32_t tag0[2];      // the fifth int32 of each face record
-  int32_t first[3];     // vertex indices of the first triangle
-  int32_t second[3];    // vertex indices of the second
-  int32_t tag1[2];      // the sixth int32 of each face record
+  int32_t setIds[2];  // smaller id first
+  int32_t tag0[2];    // the fifth int32 of each face record
+  int32_t first[3];   // vertex indices of the first triangle
+  int32_t second[3];  // vertex indices of the second
+  int32_t tag1[2];    // the sixth int32 of each face record
 };
 static_assert(sizeof(BTrianglePair) == 48, "pairs are twelve int32");
 
@@ -25,7 +25,7 @@ struct BCollisionResult {
 };
 
 class BTriangleBoxTree {
-public:
+ public:
   BTriangleBoxTree() = default;
   ~BTriangleBoxTree();
   BTriangleBoxTree(const BTriangleBoxTree&) = delete;
@@ -49,6 +49,11 @@ public:
   // *distance is set on a hit.
   int32_t RayNearest(const float origin[3], const float direction[3], float* distance) const;
 
+  // Hands every leaf the query reaches to its set; below this node only the current point is
+  // used. A node is passed over when both points lie beyond its box on one axis.
+  void PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2, const float current[3],
+                  const float previous[3], int32_t id3, int32_t id4) const;
+
   const float* Box() const { return fBox; }
   const BTriangleBoxTree* Left() const { return fLeft; }
   const BTriangleBoxTree* Right() const { return fRight; }
@@ -59,7 +64,7 @@ public:
   int32_t fMaxDepth = 40;
   int32_t fSplitRule = 1;
 
-private:
+ private:
   void ComputeBox();
   bool Split();
   float LargestExtent() const;
@@ -67,8 +72,8 @@ private:
   BTriangleBoxTree* fLeft = nullptr;
   BTriangleBoxTree* fRight = nullptr;
   BTriangleSet* fTriangles = nullptr;
-  bool fOwnsSet = false;      // sets made by splitting belong to their node
-  int32_t fFirstFace = 0;     // index of the node's first face among the root's
+  bool fOwnsSet = false;   // sets made by splitting belong to their node
+  int32_t fFirstFace = 0;  // index of the node's first face among the root's
   bool fLocalSpace = false;
   float fBox[6] = {0, 0, 0, 0, 0, 0};
 };

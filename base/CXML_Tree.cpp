@@ -76,13 +76,6 @@ CXML_TreeNode::~CXML_TreeNode() {
   fText.Clear();
 }
 
-CXML_TreeNode* CXML_TreeNode::GetLastChild() const {
-  CXML_TreeNode* n = fFirstChild;
-  while (n && n->fNext)
-    n = n->fNext;
-  return n;
-}
-
 CXML_TreeNode* CXML_TreeNode::GetNextInDocument(const CXML_TreeNode* stop, int32_t* depth) const {
   if (fFirstChild) {
     if (depth)
@@ -173,6 +166,9 @@ bool CXML_TreeNode::Detach() {
     return false;
   if (fParent->fFirstChild == this)
     fParent->fFirstChild = fNext;
+  if (fParent->fLastChild == this)
+    fParent->fLastChild = fPrev;
+  --fParent->fChildCount;
   if (fPrev)
     fPrev->fNext = fNext;
   if (fNext)
@@ -186,13 +182,6 @@ bool CXML_TreeNode::DetachAndDelete() {
     return false;
   delete this;
   return true;
-}
-
-int32_t CXML_TreeNode::CountChildren() const {
-  int32_t n = 0;
-  for (const CXML_TreeNode* c = fFirstChild; c; c = c->fNext)
-    ++n;
-  return n;
 }
 
 CXML_TreeNode* CXML_TreeNode::AddChild(CXML_TreeNode* parent, const char* t, int32_t length,
@@ -217,22 +206,20 @@ CXML_TreeNode* CXML_TreeNode::InsertInto(CXML_TreeNode* parent, int32_t* outInde
     if (a == this)
       return nullptr;
   CXML_TreeNode* before = nullptr;  // the child this node goes in front of
-  int32_t index = 0;
-  if (position >= 0) {
+  int32_t index = parent->fChildCount;
+  if (position >= 0 && position < parent->fChildCount) {
     before = parent->fFirstChild;
-    while (before && index < position) {
+    for (index = 0; index < position; ++index)
       before = before->fNext;
-      ++index;
-    }
   }
   if (!before) {
-    CXML_TreeNode* last = parent->GetLastChild();
-    index = parent->CountChildren();
+    CXML_TreeNode* last = parent->fLastChild;
     fPrev = last;
     if (last)
       last->fNext = this;
     else
       parent->fFirstChild = this;
+    parent->fLastChild = this;
   } else {
     fPrev = before->fPrev;
     fNext = before;
@@ -242,6 +229,7 @@ CXML_TreeNode* CXML_TreeNode::InsertInto(CXML_TreeNode* parent, int32_t* outInde
     else
       parent->fFirstChild = this;
   }
+  ++parent->fChildCount;
   fParent = parent;
   if (outIndex)
     *outIndex = index;

@@ -47,7 +47,7 @@ public:
   CXML_TreeNode* GetFirstChild() const { return fFirstChild; }
   CXML_TreeNode* GetPrevSibling() const { return fPrev; }
   CXML_TreeNode* GetNextSibling() const { return fNext; }
-  CXML_TreeNode* GetLastChild() const;
+  CXML_TreeNode* GetLastChild() const { return fLastChild; }
   // The next node in document order below stop; *depth follows the levels (may be null).
   CXML_TreeNode* GetNextInDocument(const CXML_TreeNode* stop, int32_t* depth) const;
   CXML_TreeNode* GetPrevInDocument() const;
@@ -62,7 +62,7 @@ public:
   // Unlinks the node from its parent; false when it has none.
   bool Detach();
   bool DetachAndDelete();
-  int32_t CountChildren() const;
+  int32_t CountChildren() const { return fChildCount; }
 
   // A new node (owned by parent) with the text, type and indent and newline flags set, placed
   // at position (-1 = at the end); null on failure.
@@ -125,6 +125,9 @@ private:
   CXML_TreeNode* fFirstChild = nullptr;
   CXML_TreeNode* fPrev = nullptr;
   CXML_TreeNode* fNext = nullptr;
+  // Kept with the links so that appending to long child lists takes constant time.
+  CXML_TreeNode* fLastChild = nullptr;
+  int32_t fChildCount = 0;
   int32_t fType = kCXML_Document;
   CXPString fText;
   std::vector<std::unique_ptr<CXML_Attribute>> fAttributes;

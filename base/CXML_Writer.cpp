@@ -24,8 +24,7 @@ bool newline(CXPByteBuffer* b) { return b->Append("\r\n", 2); }
 
 bool tabs(CXPByteBuffer* b, int32_t depth) {
   for (int32_t i = 0; i < depth; ++i)
-    if (!b->Append("\t", 1))
-      return false;
+    if (!b->Append("\t", 1)) return false;
   return true;
 }
 
@@ -41,13 +40,19 @@ bool append_escaped_text(CXPByteBuffer* b, const char* s) {
     const unsigned char c = static_cast<unsigned char>(*s);
     bool ok;
     switch (c) {
-      case '&': ok = b->Append("&amp;"); break;
-      case '<': ok = b->Append("&lt;"); break;
-      case '>': ok = b->Append("&gt;"); break;
-      default: ok = allowed(c) ? b->Append(s, 1) : true;
+      case '&':
+        ok = b->Append("&amp;");
+        break;
+      case '<':
+        ok = b->Append("&lt;");
+        break;
+      case '>':
+        ok = b->Append("&gt;");
+        break;
+      default:
+        ok = allowed(c) ? b->Append(s, 1) : true;
     }
-    if (!ok)
-      return false;
+    if (!ok) return false;
   }
   return true;
 }
@@ -58,39 +63,42 @@ bool append_escaped_value(CXPByteBuffer* b, const char* s) {
     const unsigned char c = static_cast<unsigned char>(*s);
     bool ok;
     switch (c) {
-      case '<': ok = b->Append("&lt;"); break;
-      case '>': ok = b->Append("&gt;"); break;
-      case '"': ok = b->Append("&quot;"); break;
-      case '\'': ok = b->Append("&apos;"); break;
-      default: ok = allowed(c) ? b->Append(s, 1) : true;
+      case '<':
+        ok = b->Append("&lt;");
+        break;
+      case '>':
+        ok = b->Append("&gt;");
+        break;
+      case '"':
+        ok = b->Append("&quot;");
+        break;
+      case '\'':
+        ok = b->Append("&apos;");
+        break;
+      default:
+        ok = allowed(c) ? b->Append(s, 1) : true;
     }
-    if (!ok)
-      return false;
+    if (!ok) return false;
   }
   return true;
 }
 
 // A name the XML grammar accepts (checked loosely: no markup, quote or blank characters).
 bool valid_name(const char* s) {
-  if (!s || !*s)
-    return false;
+  if (!s || !*s) return false;
   const unsigned char first = static_cast<unsigned char>(*s);
-  if ((first >= '0' && first <= '9') || first == '-' || first == '.')
-    return false;
+  if ((first >= '0' && first <= '9') || first == '-' || first == '.') return false;
   for (; *s; ++s) {
     const unsigned char c = static_cast<unsigned char>(*s);
-    if (c <= 0x20 || std::strchr("<>&\"'/=!?;,()[]{}`^|\\@#$%*+~", c))
-      return false;
+    if (c <= 0x20 || std::strchr("<>&\"'/=!?;,()[]{}`^|\\@#$%*+~", c)) return false;
   }
   return true;
 }
 
 bool is_blank_text(const CXML_TreeNode* n) {
-  if (n->GetType() != kCXML_Text)
-    return false;
+  if (n->GetType() != kCXML_Text) return false;
   for (const char* p = n->GetText(); *p; ++p)
-    if (!CXPIsSpace(*p))
-      return false;
+    if (!CXPIsSpace(*p)) return false;
   return true;
 }
 
@@ -100,42 +108,31 @@ bool is_declaration(const CXML_TreeNode* n) {
 }
 
 bool write_end_tag(CXML_TreeNode* node, int32_t depth, CXPByteBuffer* b) {
-  if (node->GetType() != kCXML_Element)
-    return true;
-  if (node->GetIndent() && !tabs(b, depth))
-    return false;
-  if (!b->Append("</") || !b->Append(node->GetText()) || !b->Append(">"))
-    return false;
+  if (node->GetType() != kCXML_Element) return true;
+  if (node->GetIndent() && !tabs(b, depth)) return false;
+  if (!b->Append("</") || !b->Append(node->GetText()) || !b->Append(">")) return false;
   return !node->GetNewline() || newline(b);
 }
 
 bool write_node(CXML_TreeNode* node, int32_t depth, bool attributesAsElements, CXPByteBuffer* b) {
   const int32_t type = node->GetType();
-  if (type == kCXML_Document)
-    return true;  // a document node stands only for its children
-  if (node->GetIndent() && !tabs(b, depth))
-    return false;
+  if (type == kCXML_Document) return true;  // a document node stands only for its children
+  if (node->GetIndent() && !tabs(b, depth)) return false;
   const bool markup = type == kCXML_Element || type == kCXML_EndTag;
-  if (markup && !valid_name(node->GetText()))
-    return false;
-  if (type == kCXML_EndTag && !b->Append("</"))
-    return false;
-  if (type == kCXML_Element && !b->Append("<"))
-    return false;
+  if (markup && !valid_name(node->GetText())) return false;
+  if (type == kCXML_EndTag && !b->Append("</")) return false;
+  if (type == kCXML_Element && !b->Append("<")) return false;
   if (type == kCXML_Text && !node->IsLoaded()) {
-    if (!append_escaped_text(b, node->GetText()))
-      return false;
+    if (!append_escaped_text(b, node->GetText())) return false;
   } else if (!b->Append(node->GetText())) {
     return false;
   }
   const bool hasChildren = node->GetFirstChild() != nullptr;
   const int32_t count = node->GetAttributeCount();
   for (int32_t i = 0; i < count; ++i)
-    if (type == kCXML_Element && !valid_name(node->GetAttributeName(i).CStr()))
-      return false;
+    if (type == kCXML_Element && !valid_name(node->GetAttributeName(i).CStr())) return false;
   if (type == kCXML_Element && attributesAsElements && count > 0) {
-    if (!b->Append(">"))
-      return false;
+    if (!b->Append(">")) return false;
     for (int32_t i = 0; i < count; ++i) {
       const char* name = node->GetAttributeName(i).CStr();
       if (!b->Append("<") || !b->Append(name) || !b->Append(">") ||
@@ -143,19 +140,16 @@ bool write_node(CXML_TreeNode* node, int32_t depth, bool attributesAsElements, C
           !b->Append(name) || !b->Append(">"))
         return false;
     }
-    if (!hasChildren)
-      return b->Append("</") && b->Append(node->GetText()) && b->Append(">");
+    if (!hasChildren) return b->Append("</") && b->Append(node->GetText()) && b->Append(">");
   } else if (type == kCXML_Element) {
     for (int32_t i = 0; i < count; ++i) {
       if (!b->Append(" ") || !b->Append(node->GetAttributeName(i).CStr()) || !b->Append("=\"") ||
           !append_escaped_value(b, node->GetAttributeValue(i).CStr()) || !b->Append("\" "))
         return false;
     }
-    if (!b->Append(hasChildren ? ">" : "/>"))
-      return false;
+    if (!b->Append(hasChildren ? ">" : "/>")) return false;
   }
-  if (type == kCXML_EndTag && !b->Append(">"))
-    return false;
+  if (type == kCXML_EndTag && !b->Append(">")) return false;
   return !node->GetNewline() || newline(b);
 }
 
@@ -168,14 +162,12 @@ CXML_TreeNode* next_for_write(CXML_TreeNode* node, CXML_TreeNode* stop, bool pre
     ++*depth;
     return node->GetFirstChild();
   }
-  if (node->GetNextSibling())
-    return node->GetNextSibling();
+  if (node->GetNextSibling()) return node->GetNextSibling();
   for (CXML_TreeNode* a = node->GetParent(); a && a != stop; a = a->GetParent()) {
     --*depth;
     const bool element = a->GetType() == kCXML_Element;
     if ((element && pretty && !a->GetIndent() && !tabs(b, *depth)) ||
-        !write_end_tag(a, *depth, b) ||
-        (element && pretty && !a->GetNewline() && !newline(b))) {
+        !write_end_tag(a, *depth, b) || (element && pretty && !a->GetNewline() && !newline(b))) {
       *failed = true;
       return nullptr;
     }
@@ -195,28 +187,31 @@ CXML_TreeNode* next_for_write(CXML_TreeNode* node, CXML_TreeNode* stop, bool pre
 }
 
 bool write_outline(CXML_TreeNode* node, CXPByteBuffer* b, bool skipBlanks) {
-  if (!node || !CXML_WriteNodeFlat(node, b) || !newline(b))
-    return false;
+  if (!node || !CXML_WriteNodeFlat(node, b) || !newline(b)) return false;
   int32_t depth = 0;
   for (CXML_TreeNode* n = node->GetNextInDocument(node, &depth); n;
        n = n->GetNextInDocument(node, &depth)) {
-    if (skipBlanks && is_blank_text(n))
-      continue;
-    if (!tabs(b, depth - 1) || !CXML_WriteNodeFlat(n, b) || !newline(b))
-      return false;
+    if (skipBlanks && is_blank_text(n)) continue;
+    if (!tabs(b, depth - 1) || !CXML_WriteNodeFlat(n, b) || !newline(b)) return false;
   }
   return true;
 }
 
 bool write_mode(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* b, bool forBuffer) {
   switch (mode) {
-    case 1: return CXML_WriteOutline(node, b);
-    case 2: return CXML_WriteOutlineNoBlanks(node, b);
-    case 3: return CXML_WriteChildren(node, b, true, false, false);
-    case 4: return forBuffer ? CXML_WriteChildren(node, b, false, true, false)
-                             : CXML_WriteChildren(node, b, true, true, false);
-    case 5: return CXML_WriteChildren(node, b, false, true, true);
-    default: return CXML_WriteChildren(node, b, false, false, false);
+    case 1:
+      return CXML_WriteOutline(node, b);
+    case 2:
+      return CXML_WriteOutlineNoBlanks(node, b);
+    case 3:
+      return CXML_WriteChildren(node, b, true, false, false);
+    case 4:
+      return forBuffer ? CXML_WriteChildren(node, b, false, true, false)
+                       : CXML_WriteChildren(node, b, true, true, false);
+    case 5:
+      return CXML_WriteChildren(node, b, false, true, true);
+    default:
+      return CXML_WriteChildren(node, b, false, false, false);
   }
 }
 
@@ -225,13 +220,14 @@ bool valid_utf8(const char* s, size_t n) {
   const auto* end = p + n;
   while (p < end) {
     const unsigned c = *p;
-    const int extra = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
-                    : c >= 0xF0 && c < 0xF5 ? 3 : -1;
-    if (extra < 0 || end - p <= extra)
-      return false;
+    const int extra = c < 0x80                ? 0
+                      : c >= 0xC2 && c < 0xE0 ? 1
+                      : c >= 0xE0 && c < 0xF0 ? 2
+                      : c >= 0xF0 && c < 0xF5 ? 3
+                                              : -1;
+    if (extra < 0 || end - p <= extra) return false;
     for (int i = 1; i <= extra; ++i)
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
+      if ((p[i] & 0xC0) != 0x80) return false;
     if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90) ||
         (c == 0xF4 && p[1] > 0x8F))
       return false;
@@ -244,23 +240,19 @@ bool valid_utf8(const char* s, size_t n) {
 bool replace_file(const char* path, const char* bytes, size_t count) {
   std::string temp = std::string(path) + ".XXXXXX";
   const int fd = mkstemp(&temp[0]);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   bool ok = fchmod(fd, 0644) == 0;
   size_t done = 0;
   while (ok && done < count) {
     const ssize_t n = write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
-    if (ok)
-      done += static_cast<size_t>(n);
+    if (ok) done += static_cast<size_t>(n);
   }
   ok = fsync(fd) == 0 && ok;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path) == 0;
-  if (!ok)
-    unlink(temp.c_str());
+  if (!ok) unlink(temp.c_str());
   return ok;
 }
 
@@ -268,22 +260,17 @@ bool replace_file(const char* path, const char* bytes, size_t count) {
 
 // ==== CXPByteBuffer ====
 
-CXPByteBuffer::~CXPByteBuffer() {
-  Reset();
-}
+CXPByteBuffer::~CXPByteBuffer() { Reset(); }
 
 void CXPByteBuffer::Reset() {
-  if (fCapacity > 0)
-    std::free(fData);
+  if (fCapacity > 0) std::free(fData);
   fData = nullptr;
   fLength = fCapacity = 0;
 }
 
 bool CXPByteBuffer::Append(const char* bytes, size_t count) {
-  if (count == 0)
-    return true;
-  if (count > static_cast<size_t>(INT32_MAX - 1 - fLength))
-    return false;
+  if (count == 0) return true;
+  if (count > static_cast<size_t>(INT32_MAX - 1 - fLength)) return false;
   const int32_t needed = fLength + static_cast<int32_t>(count) + 1;
   if (needed > fCapacity) {
     const int64_t grown = std::max<int64_t>(2 * static_cast<int64_t>(fCapacity), needed);
@@ -291,13 +278,11 @@ bool CXPByteBuffer::Append(const char* bytes, size_t count) {
     char* data;
     if (fCapacity == 0 && fData) {  // borrowed: copy into our own block
       data = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-      if (data)
-        std::memcpy(data, fData, static_cast<size_t>(fLength));
+      if (data) std::memcpy(data, fData, static_cast<size_t>(fLength));
     } else {
       data = static_cast<char*>(std::realloc(fData, static_cast<size_t>(capacity)));
     }
-    if (!data)
-      return false;
+    if (!data) return false;
     fData = data;
     fCapacity = capacity;
   }
@@ -307,54 +292,50 @@ bool CXPByteBuffer::Append(const char* bytes, size_t count) {
   return true;
 }
 
-bool CXPByteBuffer::Append(const char* text) {
-  return Append(text, text ? std::strlen(text) : 0);
-}
+bool CXPByteBuffer::Append(const char* text) { return Append(text, text ? std::strlen(text) : 0); }
 
 // ==== Writers ====
 
 bool CXML_WriteChildren(CXML_TreeNode* node, CXPByteBuffer* b, bool pretty, bool noDeclaration,
                         bool attributesAsElements) {
-  if (!node || !b || !node->GetFirstChild())
-    return false;
-  if (!noDeclaration && !is_declaration(node->GetFirstChild()) && !line(b, kDeclaration))
-    return false;
+  if (!node || !b || !node->GetFirstChild()) return false;
+  // The first node written may be a document node's loaded declaration.
+  const CXML_TreeNode* first = node->GetFirstChild();
+  while (first->GetType() == kCXML_Document && first->GetFirstChild())
+    first = first->GetFirstChild();
+  const bool declared = is_declaration(first);
+  if (!noDeclaration && !declared && !line(b, kDeclaration)) return false;
   int32_t depth = 0;
   for (CXML_TreeNode* n = node->GetFirstChild(); n;) {
-    const bool skip = (pretty && is_blank_text(n)) || n->GetType() == kCXML_Document;
+    // A declaration is only allowed at the very start: any further one (a second document
+    // under the same root) is left out.
+    const bool misplacedDeclaration = is_declaration(n) && (n != first || !declared);
+    const bool skip =
+        (pretty && is_blank_text(n)) || n->GetType() == kCXML_Document || misplacedDeclaration;
     if (!skip) {
       CXML_TreeNode* prev = n->GetPrevSibling();
       CXML_TreeNode* next = n->GetNextSibling();
-      if (!n->IsLoaded() && prev && prev->IsLoaded() && !line(b, kBeginComment))
-        return false;
-      if (pretty && !n->GetIndent() && !tabs(b, depth))
-        return false;
-      if (!write_node(n, depth, attributesAsElements, b))
-        return false;
-      if (pretty && !n->GetNewline() && !newline(b))
-        return false;
+      if (!n->IsLoaded() && prev && prev->IsLoaded() && !line(b, kBeginComment)) return false;
+      if (pretty && !n->GetIndent() && !tabs(b, depth)) return false;
+      if (!write_node(n, depth, attributesAsElements, b)) return false;
+      if (pretty && !n->GetNewline() && !newline(b)) return false;
       if (n->GetType() == kCXML_Element && !n->GetFirstChild()) {
         const CXML_TreeNode* after = next ? next : n->GetParent();
-        if (!n->IsLoaded() && after && after->IsLoaded() && !line(b, kEndComment))
-          return false;
-        if (pretty && !n->GetNewline() && !newline(b))
-          return false;
+        if (!n->IsLoaded() && after && after->IsLoaded() && !line(b, kEndComment)) return false;
+        if (pretty && !n->GetNewline() && !newline(b)) return false;
       } else if (n->GetType() != kCXML_Element) {
-        if (!n->IsLoaded() && next && next->IsLoaded() && !line(b, kEndComment))
-          return false;
+        if (!n->IsLoaded() && next && next->IsLoaded() && !line(b, kEndComment)) return false;
       }
     }
     bool failed = false;
     n = next_for_write(n, node, pretty, &depth, &failed, b);
-    if (failed)
-      return false;
+    if (failed) return false;
   }
   return true;
 }
 
 bool CXML_WriteNodeFlat(CXML_TreeNode* node, CXPByteBuffer* b) {
-  if (!node || !b || !b->Append(node->GetText()))
-    return false;
+  if (!node || !b || !b->Append(node->GetText())) return false;
   if (node->GetType() == kCXML_Element)
     for (int32_t i = 0; i < node->GetAttributeCount(); ++i)
       if (!b->Append(" ") || !b->Append(node->GetAttributeName(i).CStr()) || !b->Append("=\"") ||
@@ -376,19 +357,15 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
 }
 
 bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, CXML_TreeNode* node, int32_t mode) {
-  if (!spec || !spec->valid || !spec->text[0] || !node)
-    return false;
+  if (!spec || !spec->valid || !spec->text[0] || !node) return false;
   CXPByteBuffer output;
-  if (!write_mode(node, mode, &output, false))
-    return false;
+  if (!write_mode(node, mode, &output, false)) return false;
   const char* data = output.Data() ? output.Data() : "";
   const size_t length = static_cast<size_t>(output.Length());
-  if (!valid_utf8(data, length))
-    return false;
+  if (!valid_utf8(data, length)) return false;
   std::string path(spec->text);
   for (char& ch : path)
-    if (ch == '\\')
-      ch = '/';
+    if (ch == '\\') ch = '/';
   return replace_file(path.c_str(), data, length);
 }
 

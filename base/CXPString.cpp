@@ -139,8 +139,9 @@ bool CXPString::CopyTextAt(const char* source, int32_t count, uint32_t position)
   const uint32_t length = Length();
   if (position > length)
     return false;
-  const uint32_t available = text_length(source);
-  const uint32_t n = count < 0 ? available : std::min<uint32_t>(static_cast<uint32_t>(count), available);
+  // A counted source need not be terminated: never read past the count.
+  const uint32_t n = count < 0 ? text_length(source)
+                               : (source ? static_cast<uint32_t>(strnlen(source, static_cast<size_t>(count))) : 0);
   if (text && source && source >= text && source < text + Capacity()) {
     if (source == text && position == 0 && n == length)
       return true;
@@ -226,8 +227,8 @@ bool CXPString::AssignRange(const CXPString& source, uint32_t first, uint32_t la
 bool CXPString::InsertText(int32_t position, const char* t, int32_t count) {
   if (IsReadOnly())
     return false;
-  const uint32_t available = text_length(t);
-  const uint32_t n = count < 0 ? available : std::min<uint32_t>(static_cast<uint32_t>(count), available);
+  const uint32_t n = count < 0 ? text_length(t)
+                               : (t ? static_cast<uint32_t>(strnlen(t, static_cast<size_t>(count))) : 0);
   if (n == 0)
     return true;
   const std::string insertion(t, n);

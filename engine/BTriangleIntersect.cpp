@@ -18,9 +18,7 @@ void cross(const double* a, const double* b, double* out) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-double norm2(const double* v) {
-  return v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-}
+double norm2(const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
 }  // namespace
 
@@ -40,19 +38,16 @@ int BTrianglesIntersect(const float af[9], const float bf[9]) {
   cross(eb[0], eb[1], nb);
   // Separating axes: both normals, the nine edge cross products and, for triangles in one
   // plane, the in-plane edge normals.
-  if (!BTrianglesOverlapOnAxis(na, a, b) || !BTrianglesOverlapOnAxis(nb, a, b))
-    return 0;
+  if (!BTrianglesOverlapOnAxis(na, a, b) || !BTrianglesOverlapOnAxis(nb, a, b)) return 0;
   const double scale = norm2(na) * norm2(nb);
   bool parallel = true;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       double axis[3];
       cross(ea[i], eb[j], axis);
-      if (norm2(axis) <= 1e-18 * (norm2(ea[i]) * norm2(eb[j]) + 1e-300))
-        continue;
+      if (norm2(axis) <= 1e-18 * (norm2(ea[i]) * norm2(eb[j]) + 1e-300)) continue;
       parallel = false;
-      if (!BTrianglesOverlapOnAxis(axis, a, b))
-        return 0;
+      if (!BTrianglesOverlapOnAxis(axis, a, b)) return 0;
     }
   double nn[3];
   cross(na, nb, nn);
@@ -60,11 +55,9 @@ int BTrianglesIntersect(const float af[9], const float bf[9]) {
     for (int i = 0; i < 3; ++i) {
       double axis[3];
       cross(na, ea[i], axis);
-      if (norm2(axis) > 0 && !BTrianglesOverlapOnAxis(axis, a, b))
-        return 0;
+      if (norm2(axis) > 0 && !BTrianglesOverlapOnAxis(axis, a, b)) return 0;
       cross(nb, eb[i], axis);
-      if (norm2(axis) > 0 && !BTrianglesOverlapOnAxis(axis, a, b))
-        return 0;
+      if (norm2(axis) > 0 && !BTrianglesOverlapOnAxis(axis, a, b)) return 0;
     }
   }
   return 1;

@@ -17,7 +17,7 @@ enum GEOM_PolygonKind : uint8_t {
 constexpr uint8_t kGEOM_NotInGroups = 1;
 
 class GEOM {
-public:
+ public:
   GEOM() = default;
 
   int32_t VertexCount() const { return static_cast<int32_t>(fVertices.size() / 3); }
@@ -53,7 +53,7 @@ public:
   // Fills out (3 floats per vertex), or a new array (caller frees with delete[]) when null.
   float* ComputeLineNormals(float* out, const float direction[3]) const;
 
-private:
+ private:
   struct Polygon {
     int32_t first;
     int32_t count;

@@ -2,17 +2,23 @@
 
 #include <catch2/catch.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Names by address: a provider that is being destroyed is no longer a Node.
+std::map<const void*, std::string> gNames;
+
 // A node that logs what it hears, by name.
 class Node : public BDependentProvider {
 public:
-  Node(std::string name, std::vector<std::string>& log) : fName(std::move(name)), fLog(log) {}
+  Node(std::string name, std::vector<std::string>& log) : fName(std::move(name)), fLog(log) {
+    gNames[this] = fName;
+  }
   void ProviderDeleted(BDependentProvider* provider) override {
-    fLog.push_back(fName + " deleted-of " + static_cast<Node*>(provider)->fName);
+    fLog.push_back(fName + " deleted-of " + gNames[provider]);
     if (fUnlinkOnDelete)
       provider->RemoveDependent(this);
     else

@@ -18,8 +18,7 @@ namespace {
 GEOM two_quads() {
   GEOM g;
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      g.AddVertex(static_cast<float>(x), static_cast<float>(y), 0);
+    for (int x = 0; x < 3; ++x) g.AddVertex(static_cast<float>(x), static_cast<float>(y), 0);
   const int32_t left = g.AddGroup("left"), right = g.AddGroup("right");
   g.AddPolygon(kGEOM_Face, {0, 1, 4, 3}, {left});
   g.AddPolygon(kGEOM_Face, {1, 2, 5, 4}, {right});
@@ -31,8 +30,7 @@ std::vector<int32_t> members(const BVertGroupProperty& p) {
   BArray<int32_t> out;
   p.GetVertices(&out);
   std::vector<int32_t> v;
-  for (int64_t i = 0; i < out.GetCount(); ++i)
-    v.push_back(out[i]);
+  for (int64_t i = 0; i < out.GetCount(); ++i) v.push_back(out[i]);
   return v;
 }
 
@@ -51,8 +49,7 @@ std::string write_to_text(BDynamicProperty& p) {
 }
 
 struct Recorder : BDynamicProperty {
-  Recorder(int32_t tag, std::vector<std::string>& log, const char* name)
-      : fLog(log), fName(name) {
+  Recorder(int32_t tag, std::vector<std::string>& log, const char* name) : fLog(log), fName(name) {
     fTag = tag;
   }
   bool Attach(void*) override {
@@ -104,8 +101,9 @@ TEST_CASE("vertex groups write their scene-file block", "[base]") {
   p.SetClothParameters(&cloth);
   const std::string text = write_to_text(p);
   CHECK(text.rfind("\tvertsGroup cuff\n\t\t{\n\t\t\tv\t1\n\t\t\tv\t2\n", 0) == 0);
-  CHECK(text.find("\t\t\tstitchVertsGroupProperties \n\t\t\t{\n\t\t\tU_Bend_Resistance    1.500000\n"
-                  "\t\t\tV_Bend_Resistance    0.000000\n") != std::string::npos);
+  CHECK(
+      text.find("\t\t\tstitchVertsGroupProperties \n\t\t\t{\n\t\t\tU_Bend_Resistance    1.500000\n"
+                "\t\t\tV_Bend_Resistance    0.000000\n") != std::string::npos);
   CHECK(text.find("\t\t\tDamping_Stretch   0.000000\n\t\t\tget_friction_from_solid   0\n"
                   "\t\t\tUse_Edge_Springs   1\n\t\t\tanisotropic   0\n\t\t\t}\n\n\t\t}\n") !=
         std::string::npos);

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,4 +114,24 @@ TEST_CASE("subjects notify observers in order and contain their failures", "[bas
   subject.Notify(8, 0);
   CHECK(a.fEvents == std::vector<int64_t>{7, 8});
   CHECK(b.fEvents.empty());
+}
+
+TEST_CASE("file pickers on two threads take turns", "[base]") {
+  std::atomic<bool> outerHeld{false}, innerStarted{false}, innerDone{false};
+  std::thread other;
+  {
+    BFilePicker picker;
+    outerHeld = true;
+    other = std::thread([&] {
+      innerStarted = true;
+      BFilePicker second;  // waits until the first picker is gone
+      innerDone = true;
+    });
+    while (!innerStarted)
+      std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CHECK_FALSE(innerDone);
+  }
+  other.join();
+  CHECK(innerDone);
 }

@@ -51,6 +51,10 @@ TEST_CASE("failed plug-ins are reported and expose no plug-in", "[base]") {
   CHECK(noEntry.InitModule() == -2);
   CHECK_FALSE(noEntry.IsLoaded());
 
+  // A bare name is a file in the current folder, never a system library found by search.
+  BLibraryModule bare("libc.so.6");
+  CHECK(bare.Load() == -1);
+
   BLibraryModule missing("/nonexistent/folder/missing.qmp");
   CHECK(missing.Load() == -1);
   CHECK_FALSE(missing.LoadError().empty());

@@ -3,6 +3,10 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 
 using Catch::Detail::Approx;
 
@@ -151,4 +155,52 @@ TEST_CASE("triangle sets find ray hits", "[base]") {
   CHECK(set.fCentres[0] == Approx(1 / 3.0));
   BTriangleSet empty;
   CHECK(empty.ComputeCentres(true) == 0);
+}
+
+
+TEST_CASE("eigenvalues and plane fits agree with numpy", "[base]") {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-3, 3);
+  const std::string in = std::string(KIVO_TEST_BINARY_DIR) + "/eigen_in.txt";
+  std::vector<std::vector<double>> matrices;
+  {
+    FILE* f = std::fopen(in.c_str(), "w");
+    REQUIRE(f);
+    for (int m = 0; m < 20; ++m) {
+      double a[9];
+      for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+          a[3 * i + j] = a[3 * j + i] = u(rng);
+      matrices.emplace_back(a, a + 9);
+      for (double v : a)
+        std::fprintf(f, "%.17g ", v);
+      std::fprintf(f, "\n");
+    }
+    std::fclose(f);
+  }
+  const std::string cmd =
+      "/usr/bin/python3 -c \"import numpy as np,sys\n"
+      "for line in open('" + in + "'):\n"
+      "  m=np.array([float(x) for x in line.split()]).reshape(3,3)\n"
+      "  print(' '.join('%.17g'%v for v in sorted(np.linalg.eigvalsh(m),reverse=True)))\"";
+  FILE* p = popen(cmd.c_str(), "r");
+  REQUIRE(p);
+  for (const auto& matrix : matrices) {
+    double expected[3];
+    REQUIRE(std::fscanf(p, "%lf %lf %lf", &expected[0], &expected[1], &expected[2]) == 3);
+    double m[9], values[3];
+    std::copy(matrix.begin(), matrix.end(), m);
+    REQUIRE(BEigenSymmetric3(m, values));
+    for (int k = 0; k < 3; ++k)
+      CHECK(values[k] == Approx(expected[k]).margin(1e-9));
+    // Each column is an eigenvector of its value: A v = lambda v.
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 3; ++i) {
+        double av = 0;
+        for (int j = 0; j < 3; ++j)
+          av += matrix[static_cast<size_t>(3 * i + j)] * m[3 * j + k];
+        CHECK(av == Approx(values[k] * m[3 * i + k]).margin(1e-9));
+      }
+  }
+  CHECK(pclose(p) == 0);
 }

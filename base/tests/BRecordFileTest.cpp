@@ -10,9 +10,7 @@
 
 namespace {
 
-std::string temp_path(const char* name) {
-  return std::string(KIVO_TEST_BINARY_DIR) + "/" + name;
-}
+std::string temp_path(const char* name) { return std::string(KIVO_TEST_BINARY_DIR) + "/" + name; }
 
 std::vector<uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,10 +20,8 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 // POSIX cksum over bytes, computed with the record checksum's table.
 uint32_t cksum_with_table(const std::string& data) {
   BRecordChecksum c;
-  for (unsigned char b : data)
-    c.UpdateByte(b);
-  for (size_t n = data.size(); n; n >>= 8)
-    c.UpdateByte(static_cast<uint8_t>(n & 0xFF));
+  for (unsigned char b : data) c.UpdateByte(b);
+  for (size_t n = data.size(); n; n >>= 8) c.UpdateByte(static_cast<uint8_t>(n & 0xFF));
   return ~c.Value();
 }
 
@@ -63,7 +59,8 @@ TEST_CASE("delimited and length-prefixed records pack as specified", "[base]") {
   CHECK(std::string(bytes.begin(), bytes.begin() + 4) == "WALK");
   CHECK(bytes[4] == 5);  // major version, little-endian
   CHECK(bytes[12] == '|');
-  CHECK(std::vector<uint8_t>(bytes.begin() + 13, bytes.begin() + 17) == std::vector<uint8_t>{7, 0, 0, 0});
+  CHECK(std::vector<uint8_t>(bytes.begin() + 13, bytes.begin() + 17) ==
+        std::vector<uint8_t>{7, 0, 0, 0});
   CHECK(std::string(bytes.begin() + 17, bytes.end()) == "ab|xyz|");
 
   BDelimFieldBuffer reader('|');
@@ -103,8 +100,7 @@ TEST_CASE("records grow the buffer; damaged lengths are refused", "[base]") {
   const std::string path = temp_path("grow.rec");
   {
     BLengthFieldBuffer big(300);
-    for (int i = 0; i < 75; ++i)
-      big.PackInt(i);
+    for (int i = 0; i < 75; ++i) big.PackInt(i);
     big.PackDouble(2.5);
     BRecordFile file(&big, false);
     REQUIRE(file.Create(path.c_str(), BRecordFile::kWrite | BRecordFile::kTruncate));
@@ -131,8 +127,9 @@ TEST_CASE("records grow the buffer; damaged lengths are refused", "[base]") {
     bytes[14] = static_cast<uint8_t>(length >> 16);
     bytes[15] = static_cast<uint8_t>(length >> 24);
     const std::string damaged = temp_path("damaged.rec");
-    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     BLengthFieldBuffer buffer(16);
     BRecordFile file(&buffer, false);
     REQUIRE(file.Open(damaged.c_str(), BRecordFile::kRead));
@@ -144,8 +141,7 @@ TEST_CASE("records grow the buffer; damaged lengths are refused", "[base]") {
 
 TEST_CASE("the record checksum feeds lengths and first bytes", "[base]") {
   BRecordChecksum expected;
-  for (int i = 0; i < 4; ++i)
-    expected.UpdateByte(0x02);
+  for (int i = 0; i < 4; ++i) expected.UpdateByte(0x02);
   expected.UpdateByte(0x61);
   expected.UpdateByte(0x61);
   BRecordChecksum c;

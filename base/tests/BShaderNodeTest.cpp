@@ -7,15 +7,14 @@
 namespace {
 
 class ValueInput : public BShaderInput {
-public:
+ public:
   void SetValue(float a, float b, float c) override {
     fV[0] = a;
     fV[1] = b;
     fV[2] = c;
   }
   bool GetValue(float* a, float* b, float* c) override {
-    if (!a || !b || !c)
-      return false;
+    if (!a || !b || !c) return false;
     *a = fV[0];
     *b = fV[1];
     *c = fV[2];
@@ -41,7 +40,8 @@ struct CountedNode : BShaderNode {
 struct ListTree : BShaderTree {
   void Add(BShaderNode* n) { fNodes.push_back(n); }
   BShaderNode* GetNode(int32_t i) override {
-    return i >= 0 && i < static_cast<int32_t>(fNodes.size()) ? fNodes[static_cast<size_t>(i)] : nullptr;
+    return i >= 0 && i < static_cast<int32_t>(fNodes.size()) ? fNodes[static_cast<size_t>(i)]
+                                                             : nullptr;
   }
   BShaderNode* GetRootNode(int32_t, bool) override { return nullptr; }
 };

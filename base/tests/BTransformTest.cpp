@@ -54,8 +54,7 @@ TEST_CASE("matrices decompose into scale, angles and translation", "[base]") {
   CHECK(p.s[0] == Approx(2));
   CHECK(p.s[1] == Approx(3));
   CHECK(p.s[2] == Approx(0.5));
-  for (int i = 0; i < 3; ++i)
-    CHECK(p.r[i] == Approx(angles[i]).margin(0.05));
+  for (int i = 0; i < 3; ++i) CHECK(p.r[i] == Approx(angles[i]).margin(0.05));
   CHECK(p.t[1] == Approx(-5));
 }
 

@@ -32,8 +32,7 @@ struct Strip {
 };
 
 int count_leaves(const BTriangleBoxTree* t) {
-  if (!t)
-    return 0;
+  if (!t) return 0;
   return t->IsLeaf() ? 1 : count_leaves(t->Left()) + count_leaves(t->Right());
 }
 
@@ -59,8 +58,7 @@ TEST_CASE("box trees split only what can be split", "[base]") {
   std::vector<float> point(81, 5.0f);
   std::vector<BTriangleFace> faces(9);
   for (int i = 0; i < 9; ++i)
-    for (int k = 0; k < 3; ++k)
-      faces[static_cast<size_t>(i)].v[k] = 3 * i + k;
+    for (int k = 0; k < 3; ++k) faces[static_cast<size_t>(i)].v[k] = 3 * i + k;
   BTriangleSet set;
   REQUIRE(set.InitOwned(1, point.data(), 27, faces.data(), 9));
   BTriangleBoxTree tree;
@@ -106,8 +104,7 @@ TEST_CASE("box trees collide pairwise and answer rays", "[base]") {
 
   // Moving b away (refit on new positions) removes every contact.
   std::vector<float> moved(b.set.fVertices1, b.set.fVertices1 + 9 * 20);
-  for (size_t i = 2; i < moved.size(); i += 3)
-    moved[i] += 10;
+  for (size_t i = 2; i < moved.size(); i += 3) moved[i] += 10;
   tb.Refit(moved.data(), 1);
   BCollisionResult none;
   BTriangleBoxTree::Collide(&none, &ta, identity, &tb, identity);
@@ -127,7 +124,8 @@ TEST_CASE("box trees collide pairwise and answer rays", "[base]") {
 TEST_CASE("ray-box and oriented box tests", "[base]") {
   const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
   const float inside[3] = {0.5f, 0.5f, 0.5f};
-  for (const float* d : {(const float[]){1, 0, 0}, (const float[]){0, 0, -1}, (const float[]){0, 0, 0}})
+  for (const float* d :
+       {(const float[]){1, 0, 0}, (const float[]){0, 0, -1}, (const float[]){0, 0, 0}})
     CHECK(BRayHitsBox(lo, hi, inside, d));
   const float before[3] = {-1, 0.5f, 0.5f}, along[3] = {1, 0, 0}, away[3] = {-1, 0, 0};
   CHECK(BRayHitsBox(lo, hi, before, along));
@@ -146,4 +144,33 @@ TEST_CASE("ray-box and oriented box tests", "[base]") {
   BMatrix4FromEulerAngles(turn, xyz, tb);
   tb[12] = 1.5f;
   CHECK(BOrientedBoxesOverlap(box, ta, box, tb));
+}
+
+TEST_CASE("point queries record contacts with the query's ids", "[base]") {
+  Strip strip(20, 3);
+  BTriangleSet& set = strip.set;
+  // A move through triangle 4 of a one-leaf set is seen along the segment.
+  BPointQueryResult moving;
+  const float before[3] = {8.2f, 0.2f, 1}, after[3] = {8.2f, 0.2f, -1};
+  set.PointQuery(&moving, 1, 2, after, before, 5, 6);
+  REQUIRE(moving.contacts.size() == 1);
+  const BPointContact& c = moving.contacts[0];
+  CHECK((c.id1 == 1 && c.id2 == 2 && c.id3 == 5 && c.face == 4 && c.setId == 3));
+  CHECK(c.t == Catch::Detail::Approx(0.5));
+
+  BTriangleBoxTree tree;
+  tree.Init(false);
+  tree.SetTriangles(&set);
+  tree.Build();
+  REQUIRE_FALSE(tree.IsLeaf());
+  BPointQueryResult resting;
+  resting.mode = 0;
+  const float on[3] = {30.2f, 0.2f, 0};  // triangle 15, in the right half
+  tree.PointQuery(&resting, 1, 2, on, on, 5, 6);
+  REQUIRE(resting.contacts.size() == 1);
+  CHECK(set.fFaces[resting.contacts[0].face].id == 15);
+  BPointQueryResult away;
+  const float far[3] = {8.2f, 0.2f, 3}, farther[3] = {8.2f, 0.2f, 4};
+  tree.PointQuery(&away, 1, 2, far, farther, 5, 6);
+  CHECK(away.contacts.empty());
 }

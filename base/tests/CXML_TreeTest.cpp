@@ -86,8 +86,8 @@ TEST_CASE("attributes escape stray ampersands and format numbers", "[base]") {
     float value;
     const char* text;
   };
-  for (const Case& c : {Case{3.0f, "3"}, Case{1.5f, "1.5"}, Case{0.123456f, "0.12346"},
-                        Case{-2.0f, "-2"}}) {
+  for (const Case& c :
+       {Case{3.0f, "3"}, Case{1.5f, "1.5"}, Case{0.123456f, "0.12346"}, Case{-2.0f, "-2"}}) {
     CHECK(node.SetAttributeFloat("f", c.value));
     CHECK(std::string(node.GetAttributeValueByName("f").CStr()) == c.text);
   }
@@ -127,8 +127,9 @@ TEST_CASE("parsing keeps text pieces and honours the declared encoding", "[base]
   CHECK(CXML_FindNode(keep.GetRoot(), "\n  "));  // mode 0 keeps the white space
 
   // No declaration: UTF-8; single quotes and lower case name UTF-8 too.
-  for (const std::string& text : {std::string("<a>\xC3\xA9</a>"),
-                                  std::string("<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9</a>")}) {
+  for (const std::string& text :
+       {std::string("<a>\xC3\xA9</a>"),
+        std::string("<?xml version='1.0' encoding='utf-8'?><a>\xC3\xA9</a>")}) {
     CXML_Tree t;
     REQUIRE(t.ParseBuffer(text.c_str(), static_cast<uint32_t>(text.size()), "d", 1));
     CHECK(std::string(CXML_FindNode(t.GetRoot(), "a")->GetFirstChild()->GetText()) == "\xC3\xA9");
@@ -222,6 +223,17 @@ TEST_CASE("loaded documents write back unchanged and mark added sections", "[bas
   CHECK(xmllint_accepts(path));
 }
 
+TEST_CASE("written from the root, loaded documents keep one declaration", "[base]") {
+  CXML_Tree tree;
+  const std::string a = "<?xml version=\"1.0\"?><a/>", b = "<?xml version=\"1.0\"?><b/>";
+  REQUIRE(tree.ParseBuffer(a.c_str(), static_cast<uint32_t>(a.size()), "first", 1));
+  REQUIRE(tree.ParseBuffer(b.c_str(), static_cast<uint32_t>(b.size()), "second", 1));
+  const std::string out = to_buffer(tree.GetRoot(), 0);
+  CHECK(out.find("<?xml") == 0);
+  CHECK(out.find("<?xml", 1) == std::string::npos);
+  CHECK(out.find("first") == std::string::npos);  // document names are not markup
+}
+
 TEST_CASE("WriteFile replaces a file only when the whole output was made", "[base]") {
   const std::string doc =
       "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?>\n<cfg>\n\t<v n=\"caf\xE9\">"
@@ -244,8 +256,7 @@ TEST_CASE("WriteFile replaces a file only when the whole output was made", "[bas
     REQUIRE(again);
     CXML_TreeNode* v = CXML_FindNode(again->GetRoot(), "v");
     REQUIRE(v);
-    if (mode != 5)
-      CHECK(std::string(v->GetAttributeValueByName("n").CStr()) == "caf\xC3\xA9");
+    if (mode != 5) CHECK(std::string(v->GetAttributeValueByName("n").CStr()) == "caf\xC3\xA9");
   }
   const std::string good = read_all(target);
   CHECK(good.find("\r\n") != std::string::npos);

@@ -11,7 +11,7 @@ struct CPB_PixelDesc {
   uint8_t* data;
   int32_t width;
   int32_t height;
-  int32_t depth;     // bits per pixel
+  int32_t depth;  // bits per pixel
   int32_t rowBytes;
 };
 
@@ -25,7 +25,7 @@ struct CPB_Rect {
 };
 
 class CPB_Offscreen {
-public:
+ public:
   // A 0 size is made 1; valid tells whether the pixels were made.
   CPB_Offscreen(int32_t width, int32_t height, int32_t depth, bool topDown, bool dibSection);
   virtual ~CPB_Offscreen();
@@ -58,7 +58,7 @@ public:
   int32_t fBytesPerPixel = 4;
   bool fTopDown = true;
 
-private:
+ private:
   CPB_Surface fSurface{};
   int32_t fDCCount = 0;
 };
@@ -66,7 +66,7 @@ private:
 // The software 3D context: the least the engine base library drives (target, frame, states,
 // viewport, span scanners).
 class CPB_Context3d {
-public:
+ public:
   CPB_Context3d() = default;
   virtual ~CPB_Context3d();
   CPB_Context3d(const CPB_Context3d&) = delete;
@@ -84,10 +84,12 @@ public:
   const CPB_Rect& Viewport() const { return fViewport; }
   int32_t Routine() const { return fRoutine; }
   int32_t Mode() const { return fMode; }
-  int32_t ScannerRefreshes(int32_t index) const { return index >= 0 && index < 4 ? fRefreshes[index] : 0; }
+  int32_t ScannerRefreshes(int32_t index) const {
+    return index >= 0 && index < 4 ? fRefreshes[index] : 0;
+  }
   const float* DepthBuffer() const { return fDepth; }
 
-private:
+ private:
   CPB_PixelDesc fTarget{};
   CPB_Rect fViewport{};
   int32_t fRoutine = 0;
