@@ -204,7 +204,9 @@ void HEVideoShaderNode::UpdateFrame() {
   HETempestInput* frameInput = FindInput("Frame_Number");
   if (HETempestShaderNode* feeder = frameInput ? frameInput->ConnectedNode(true) : nullptr) {
     CPB_Offscreen offscreen(1, 1, 32, true, false);
-    frame = int32_t(feeder->Evaluate(int32_t(movie->CurrentFrame()), &offscreen));
+    const float value = feeder->Evaluate(int32_t(movie->CurrentFrame()), &offscreen);
+    // A result no frame number can hold gives no image.
+    frame = std::isfinite(value) && std::fabs(value) < 2.0e9f ? int32_t(value) : 0;
   }
   const int32_t index = fSource->FrameIndex(frame, loop);
   if (index == fLastImage)
