@@ -3,7 +3,7 @@
 #include "image/formats/JMImageIO.h"
 #include "image/media/HEVideoShaderMovie.h"
 
-#include "engine/GetStringRes.h"
+#include "engine/HEStringTable.h"
 #include "engine/HEMovie.h"
 #include "engine/HENoMap.h"
 #include "engine/HETempFolder.h"
@@ -20,19 +20,11 @@ namespace {
 
 // A localized label with its "\n" and "\t" escapes replaced; empty without a string table.
 std::string label_of(const void* stringTable, int32_t table, int32_t index) {
-  if (!stringTable)
+  BString text;
+  if (!stringTable ||
+      !static_cast<const HEStringTable*>(stringTable)->GetString(table, index, &text, true, true))
     return std::string();
-  std::string text = GetStringRes(table, index).String();
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 't')) {
-      out.push_back(text[i + 1] == 'n' ? '\n' : '\t');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
+  return text.String();
 }
 
 bool same_ignoring_case(const char* a, const char* b) {
