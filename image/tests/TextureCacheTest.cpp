@@ -5,6 +5,7 @@
 #include <catch2/catch.hpp>
 #include <half.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,34 @@ TEST_CASE("bilinear samples address texels from the top-left", "[image][texcache
   CHECK(mid.r == Approx((byte(49) + byte(50)) / 2));
   CHECK(mid.g == Approx((byte(24) + byte(25)) / 2));
   CHECK(cache.TileCount() == 2);  // tiles (3, 1) and (1, 0) of level 0
+}
+
+TEST_CASE("coordinates beyond the texture sample its edge texels", "[image][texcache]") {
+  JMITextureCache cache(0);
+  const char* path = ramp_texture().c_str();
+  struct Case {
+    float u, v;
+    int column, row;
+  };
+  // v is flipped by the lookup: v 0 is the bottom row (49).
+  const Case cases[] = {{1.5f, 0.0f, 99, 49}, {-0.5f, 1.0f, 0, 0}, {1.02f, 1.0f, 99, 0},
+                        {0.0f, -3.0f, 0, 49}};
+  for (int filter : {kJMIFilterBilinear, kJMIFilterNearest}) {
+    for (const Case& c : cases) {
+      INFO("filter " << filter << " at " << c.u << ", " << c.v);
+      Sample s = lookup(cache, path, filter, c.u, c.v);
+      CHECK(s.r == Approx(byte(c.column)).margin(0.003));
+      CHECK(s.g == Approx(byte(c.row)).margin(0.003));
+    }
+  }
+  // Coordinates and footprints that are no numbers read nothing outside the texture.
+  const float nan = std::nanf("");
+  for (int filter : {kJMIFilterBilinear, kJMIFilterElliptical, kJMIFilterTrilinear,
+                     kJMIFilterNearest, kJMIFilterShowLevel})
+    lookup(cache, path, filter, nan, nan, nan, nan);
+  // An elliptical footprint wholly outside the texture gathers nothing: black.
+  Sample outside = lookup(cache, path, kJMIFilterElliptical, 3.0f, 0.5f);
+  CHECK((outside.r == 0.0f && outside.g == 0.0f && outside.b == 0.0f));
 }
 
 TEST_CASE("level selection, trilinear and elliptical fallbacks", "[image][texcache]") {
