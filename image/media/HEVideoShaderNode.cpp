@@ -155,10 +155,12 @@ void HEVideoShaderNode::UpdateFrame() {
   if (!fSource || !same_ignoring_case(fSource->FileName(), text.c_str())) {
     DropSource();
     if (HEVideoShaderMovie* source = HEVideoShaderOpenSource(text.c_str())) {
+      // The reference comes before the registration: once registered, another node can find
+      // the source and drop its own reference at once.
+      source->AddRef();
       HEVideoShaderRegisterSource(source);
       if (!same_ignoring_case(source->FileName(), text.c_str()))
         input->SetText(source->FileName());
-      source->AddRef();
       fSource = source;
     }
     fLastFrame = -1;
