@@ -5,9 +5,13 @@
 #include <catch2/catch.hpp>
 #include <half.h>
 
+#include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -181,4 +185,35 @@ TEST_CASE("at most 64 files stay open and the last cache closes them", "[image][
     CHECK(JMITextureCache::OpenFileCount() == 64);
   }
   CHECK(JMITextureCache::OpenFileCount() == 0);
+}
+
+TEST_CASE("caches on several threads share the open files while the oldest are closed",
+          "[image][texcache]") {
+  // 70 copies of one texture through four render threads with a cache each: the registry keeps
+  // at most 64 files open and closes the oldest while other threads read tiles from theirs.
+  const std::string& ramp = ramp_texture();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 70; ++i) {
+    paths.push_back(test_path("shared" + std::to_string(i) + ".exr"));
+    std::filesystem::copy_file(ramp, paths.back(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::atomic<int> wrong{0};
+  auto render = [&](int seed) {
+    JMITextureCache cache(0);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[(i * 7 + size_t(seed) * 13) % paths.size()];
+        Sample s = lookup(cache, path.c_str(), kJMIFilterBilinear, 1.0f, 0.0f);
+        if (s.r != byte(99) || s.g != byte(49))
+          ++wrong;
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back(render, t);
+  for (std::thread& thread : threads)
+    thread.join();
+  CHECK(wrong.load() == 0);
+  CHECK(JMITextureCache::OpenFileCount() == 0);  // the last cache closed them all
 }
