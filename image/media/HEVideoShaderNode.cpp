@@ -186,7 +186,12 @@ void HEVideoShaderNode::UpdateFrame() {
   }
 
   HEMovie* movie = HECurrentMovie();
-  int32_t frame = int32_t(movie->CurrentFrame()) + 1;
+  // A current frame no frame number can hold shows no image.
+  const float current = movie->CurrentFrame();
+  const int32_t sceneFrame = std::isfinite(current) && std::fabs(current) < 2.0e9f
+                                 ? int32_t(current)
+                                 : -1;
+  int32_t frame = sceneFrame + 1;
   bool loop = false;
   if (HETempestInput* loopInput = FindInput("Loop_Movie")) {
     float v[3];
@@ -198,7 +203,7 @@ void HEVideoShaderNode::UpdateFrame() {
   HETempestInput* frameInput = FindInput("Frame_Number");
   if (HETempestShaderNode* feeder = frameInput ? frameInput->ConnectedNode(true) : nullptr) {
     CPB_Offscreen offscreen(1, 1, 32, true, false);
-    const float value = feeder->Evaluate(int32_t(movie->CurrentFrame()), &offscreen);
+    const float value = feeder->Evaluate(sceneFrame, &offscreen);
     // A result no frame number can hold gives no image.
     frame = std::isfinite(value) && std::fabs(value) < 2.0e9f ? int32_t(value) : 0;
   }
