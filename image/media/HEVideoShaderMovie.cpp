@@ -239,6 +239,8 @@ bool HEVideoShaderMovie::DrawFrame(BOffscreenBitmap* target) {
 }
 
 void HEVideoShaderMovie::SaveFrame(const char* path) {
+  if (!path || !*path)
+    return;  // no texture cache folder: nowhere to write
   std::string native = native_path(path);
   if (!fFrameImage || !fFrameImage->pixels || is_file(native))
     return;
