@@ -1,4 +1,6 @@
+#include "engine/GetStringRes.h"
 #include "engine/HENoMap.h"
+#include "engine/HEStringTable.h"
 #include "engine/HERendererImage.h"
 #include "engine/HETempFolder.h"
 #include "engine/HETempestShaderNode.h"
@@ -64,4 +66,24 @@ TEST_CASE("render descriptions turn image texts into cache paths", "[engine][tex
   node.SetTypeName("movie");
   node.MakeRenderNodeDesc(&description, 1.0f);
   CHECK(description.inputs[0].text == "/maps/wood.jpg");
+}
+
+TEST_CASE("string table entries replace their escapes or fall back to the default",
+          "[engine][strings]") {
+  SetStringResLookup([](int32_t table, int32_t index, BString* text) {
+    if (table != 300 || index != 2)
+      return false;
+    *text = "Line\\nTab\\tEnd\\x";
+    return true;
+  });
+  HEStringTable strings;
+  BString text("untouched");
+  CHECK(strings.GetString(300, 2, &text, true, false));
+  CHECK(std::string(text.String()) == "Line\nTab\\tEnd\\x");
+  CHECK_FALSE(strings.GetString(300, 3, &text, true, true));
+  CHECK(std::string(text.String()) == "Line\nTab\\tEnd\\x");
+  CHECK(std::string(GetStringResOrDefault(300, 2, "Quality").String()) == "Line\nTab\tEnd\\x");
+  CHECK(std::string(GetStringResOrDefault(300, 9, "Quality").String()) == "Quality");
+  SetStringResLookup(nullptr);
+  CHECK(std::string(GetStringResOrDefault(300, 2, "Quality").String()) == "Quality");
 }

@@ -9,6 +9,7 @@
 #include <ImfThreading.h>
 #include <ImfVersion.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,9 @@ JMIOpenEXR::JMIOpenEXR(Imf::RgbaInputFile* file) : fFile(file) {
   fHeight = dw.max.y - dw.min.y + 1;
   fChannelCount = channel_count(*fFile);
   fBitsPerPixel = JMIOpenEXRBitsPerPixel(*fFile);
-  fRowBytes = (fBitsPerPixel / 4) * fChannelCount * fWidth;
+  // Reckoned wide: a header's channel count and width can make the product overflow 32 bits.
+  const int64_t rowBytes = int64_t(fBitsPerPixel / 4) * int64_t(fChannelCount) * int64_t(fWidth);
+  fRowBytes = rowBytes > INT32_MAX ? INT32_MAX : int32_t(rowBytes);
   fResolutionX = fResolutionY = 72;
   fBottomUp = false;
   fChannelOrder = kJMIOrderRGBA;

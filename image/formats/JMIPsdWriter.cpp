@@ -90,6 +90,8 @@ void JMIPsdWriter::SetResolution(int16_t horizontal, int16_t vertical) {
 }
 
 void JMIPsdWriter::AddLayer(JMImage* image, const char* name, bool visible) {
+  if (!image)
+    return;  // a layer needs a picture
   OffscreenLayer layer;
   layer.image = image;
   JMICopyText(layer.name, sizeof layer.name, name);
@@ -147,7 +149,23 @@ bool JMIPsdWriter::Write(const char* path) {
   fFile = fopen(temp.c_str(), "w+b");
   if (!fFile)
     return false;
+  bool ok = false;
+  try {
+    WriteSections();
+    ok = fflush(fFile) == 0 && !ferror(fFile);
+  } catch (...) {
+    // Out of memory for planes or row tables: the half-written file is dropped below.
+  }
+  fclose(fFile);
+  fFile = nullptr;
+  if (!ok || rename(temp.c_str(), path) != 0) {
+    remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
 
+void JMIPsdWriter::WriteSections() {
   // Layer bounds: the largest layer.
   int32_t boundsW = 0, boundsH = 0;
   for (int64_t i = 0; i < fLayers.GetCount(); ++i) {
@@ -210,15 +228,6 @@ bool JMIPsdWriter::Write(const char* path) {
   }
   if (composite)
     WriteCompositeData(composite);
-
-  const bool ok = fflush(fFile) == 0 && !ferror(fFile);
-  fclose(fFile);
-  fFile = nullptr;
-  if (!ok || rename(temp.c_str(), path) != 0) {
-    remove(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 void JMIPsdWriter::WriteLayerSection() {

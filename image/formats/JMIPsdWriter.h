@@ -26,7 +26,8 @@ public:
 
   void SetImage(JMImage* composite) { fComposite = composite; }  // not owned
   void SetResolution(int16_t horizontal, int16_t vertical);
-  // Adds a layer above the ones added before (bottom first); the picture is not owned.
+  // Adds a layer above the ones added before (bottom first); the picture is not owned. A null
+  // picture adds nothing.
   void AddLayer(JMImage* image, const char* name, bool visible = true);
   // Writes the document beside the path and renames it into place. False for a null path, a
   // file that cannot be created or a write that fails; the file at path is then untouched.
@@ -42,6 +43,8 @@ private:
   void WriteBytes(const void* data, size_t n);
   long Tell();
   void PatchU32(long at, uint32_t v);
+  // Every section after the file is open; may throw when memory runs out.
+  void WriteSections();
   void WriteLayerSection();
   void WriteCompositeData(JMImage* composite);
 

@@ -3,7 +3,9 @@
 #include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,23 +36,32 @@ int rgbe_error(RgbeError code, const char* message) {
 
 }  // namespace
 
+// A scaled channel as a mantissa byte: negative or NaN channels give 0, overflow 255.
+static uint8_t mantissa_byte(float scaled) {
+  if (!(scaled > 0.0f))
+    return 0;
+  return scaled >= 255.0f ? 255 : uint8_t(scaled);
+}
+
 void JMIFloatToRgbe(uint8_t rgbe[4], float r, float g, float b) {
   float v = r;
   if (g > v)
     v = g;
   if (b > v)
     v = b;
-  if (v < 1e-32f) {
+  if (!(v >= 1e-32f)) {  // NaN too
     rgbe[0] = rgbe[1] = rgbe[2] = rgbe[3] = 0;
     return;
   }
+  if (std::isinf(v))
+    v = 3.4028235e38f;
   int e;
   const float m = std::frexp(v, &e);
   const float f = m * 256.0f / v;
-  rgbe[0] = uint8_t(r * f);
-  rgbe[1] = uint8_t(g * f);
-  rgbe[2] = uint8_t(b * f);
-  rgbe[3] = uint8_t(e + 128);
+  rgbe[0] = mantissa_byte(r * f);
+  rgbe[1] = mantissa_byte(g * f);
+  rgbe[2] = mantissa_byte(b * f);
+  rgbe[3] = uint8_t(std::min(e + 128, 255));
 }
 
 void JMIRgbeToFloat(const uint8_t rgbe[4], float* r, float* g, float* b) {
@@ -215,6 +226,8 @@ int JMIRgbeWritePixelsRLE(FILE* stream, const float* pixels, int32_t width, int3
 }
 
 int JMIRgbeReadPixelsRLE(FILE* stream, float* pixels, int32_t width, int32_t lines) {
+  if (width < 0 || lines < 0 || int64_t(width) * int64_t(lines) > INT32_MAX)
+    return rgbe_error(kFormatError, "wrong image size");
   if (width < 8 || width > 0x7FFF)
     return JMIRgbeReadPixels(stream, pixels, width * lines);
   std::vector<uint8_t> scanline;

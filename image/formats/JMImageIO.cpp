@@ -9,6 +9,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,12 +112,15 @@ int32_t JMImageLoader::CopyRows(uint8_t* destination, int32_t stride, bool botto
 }
 
 int32_t JMImageLoader::Allocate(int32_t width, int32_t height, int32_t bitsPerPixel) {
-  if (bitsPerPixel % 8 != 0 || width < 0 || height < 0)
+  if (bitsPerPixel % 8 != 0 || width < 0 || height < 0 || bitsPerPixel < 0)
     return 1;
+  const int64_t rowBytes = int64_t(width) * int64_t(bitsPerPixel) / 8;
+  if (rowBytes > INT32_MAX)
+    return 5;
   fWidth = width;
   fHeight = height;
   fBitsPerPixel = bitsPerPixel;
-  fRowBytes = width * bitsPerPixel / 8;
+  fRowBytes = int32_t(rowBytes);
   free(fBuffer);
   fBuffer = static_cast<uint8_t*>(malloc(size_t(height) * size_t(fRowBytes) + 1));
   return fBuffer ? 0 : 5;
@@ -204,6 +208,21 @@ void remove_matte(FIBITMAP* dib, bool invertAlpha) {
   });
 }
 
+// Dots per inch x 39.375, truncated; a resolution no count can hold gives 0 or the largest.
+unsigned dots_per_metre(float dpi) {
+  const double v = double(dpi) * 39.375;
+  if (!(v > 0.0))
+    return 0;
+  return v >= 4294967295.0 ? 4294967295u : unsigned(v);
+}
+
+// Whole dots per inch for the PSD writer's 16-bit fields.
+int16_t whole_dpi(float dpi) {
+  if (!(dpi > 0.0f))
+    return 0;
+  return dpi >= 32767.0f ? int16_t(32767) : int16_t(dpi);
+}
+
 // Steps shared by the file and memory forms: the bitmap to save, or a result code.
 int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t height,
                      int32_t stride, bool topDown, bool invertAlpha, int32_t* saveFlags,
@@ -247,8 +266,8 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
     FreeImage_Unload(dib);
     dib = converted;
   }
-  FreeImage_SetDotsPerMeterX(dib, unsigned(resolutionX * 39.375f));
-  FreeImage_SetDotsPerMeterY(dib, unsigned(resolutionY * 39.375f));
+  FreeImage_SetDotsPerMeterX(dib, dots_per_metre(resolutionX));
+  FreeImage_SetDotsPerMeterY(dib, dots_per_metre(resolutionY));
   *out = dib;
   *saveType = t;
   return kJMISaveOK;
@@ -276,7 +295,7 @@ int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_
       }
     }
     JMIPsdWriter writer;
-    writer.SetResolution(int16_t(resolutionX), int16_t(resolutionY));
+    writer.SetResolution(whole_dpi(resolutionX), whole_dpi(resolutionY));
     writer.SetImage(&image);
     return writer.Write(path) ? kJMISaveOK : kJMISaveWriteFailed;
   }

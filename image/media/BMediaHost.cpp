@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <string>
 
 // ==== Process-wide state ====
 
@@ -21,11 +23,11 @@ namespace {
 
 struct MediaHostState {
   std::string pluginFolder;
-  std::vector<BLibraryModule*> modules;
+  BArray<BLibraryModule*> modules;
   int32_t openOption = 0;
-  std::vector<std::string> presetFolders;  // sorted by bytes
+  BSortedArrayString presetFolders{true};  // sorted by bytes
   bool presetsCollected = false;
-  std::vector<BMediaPreset*> presets;
+  BArray<BMediaPreset*> presets{8, 4};
   BMediaPresetReportCallback report = nullptr;
 };
 
@@ -110,8 +112,9 @@ int32_t BLoadMediaPlugins(void* hostData, const char* folder, int32_t openOption
     for (const std::string& name : list_folder(state.pluginFolder, "*.qmp")) {
       std::string path = join(base, name);
       // A module file already listed by an earlier scan is not loaded a second time.
-      bool listed = std::any_of(state.modules.begin(), state.modules.end(),
-                                [&](BLibraryModule* m) { return path == m->GetPath(); });
+      bool listed = false;
+      for (int64_t m = 0; m < state.modules.GetCount() && !listed; ++m)
+        listed = path == state.modules[m]->GetPath();
       if (listed || path.size() >= 1024)
         continue;
       auto module = std::make_unique<BLibraryModule>(path.c_str());
@@ -139,17 +142,17 @@ int32_t BLoadMediaPlugins(void* hostData, const char* folder, int32_t openOption
 
   // In listing order, each at its sorted place; equal paths go after the ones listed.
   for (auto& module : added) {
-    auto at = std::upper_bound(state.modules.begin(), state.modules.end(), module.get(),
-                               [](BLibraryModule* a, BLibraryModule* b) {
-                                 return path_less(a->GetPath(), b->GetPath());
-                               });
-    state.modules.insert(at, module.release());
+    int64_t at = 0;
+    while (at < state.modules.GetCount() && !path_less(module->GetPath(), state.modules[at]->GetPath()))
+      ++at;
+    if (state.modules.InsertAt(at, module.get()))
+      module.release();
   }
 
   if (labelCallback)
-    for (BLibraryModule* module : state.modules)
-      for (int k = 0; k < module->GetPluginCount(); ++k)
-        if (BMediaPlugin* media = BAsMediaPlugin(module->GetPlugin(k)))
+    for (int64_t m = 0; m < state.modules.GetCount(); ++m)
+      for (int k = 0; k < state.modules[m]->GetPluginCount(); ++k)
+        if (BMediaPlugin* media = BAsMediaPlugin(state.modules[m]->GetPlugin(k)))
           media->SetHostCallback(labelCallback, hostData);
 
   if (entered && havePrevious && chdir(previous) != 0) {
@@ -166,7 +169,7 @@ int32_t BGetMediaOpenOption() {
   return host().openOption;
 }
 
-const std::vector<BLibraryModule*>& BGetMediaModules() {
+const BArray<BLibraryModule*>& BGetMediaModules() {
   return host().modules;
 }
 
@@ -179,9 +182,7 @@ const char* BGetMediaPluginFolder() {
 void BAddMediaPresetFile(const char* folder) {
   if (!folder)
     return;
-  std::string path = resolve_against_root(folder);
-  auto& list = host().presetFolders;
-  list.insert(std::upper_bound(list.begin(), list.end(), path), path);
+  host().presetFolders.Insert(BString(resolve_against_root(folder).c_str()));
 }
 
 void BSetMediaPresetReportCallback(BMediaPresetReportCallback callback) {
@@ -209,25 +210,28 @@ void BLoadPresetFileForPlugin(BMediaPlugin* plugin, const char* presetFolder,
   }
 }
 
-std::vector<BMediaPreset*> BGetMediaPresets() {
+BArray<BMediaPreset*>* BGetMediaPresets() {
   MediaHostState& state = host();
   if (!state.presetsCollected) {
-    auto& list = state.presetFolders;
-    list.insert(std::upper_bound(list.begin(), list.end(), state.pluginFolder),
-                state.pluginFolder);
-    for (BLibraryModule* module : state.modules)
+    state.presetFolders.Insert(BString(state.pluginFolder.c_str()));
+    for (int64_t m = 0; m < state.modules.GetCount(); ++m) {
+      BLibraryModule* module = state.modules[m];
       for (int k = 0; k < module->GetPluginCount(); ++k) {
         BMediaPlugin* media = BAsMediaPlugin(module->GetPlugin(k));
         if (!media)
           continue;
-        for (const std::string& folder : state.presetFolders)
-          BLoadPresetFileForPlugin(media, folder.c_str(), module->GetPath());
+        for (size_t f = 0; f < state.presetFolders.GetCount(); ++f)
+          BLoadPresetFileForPlugin(media, state.presetFolders[f].String(), module->GetPath());
         for (int32_t p = 0; p < media->GetPresetCount(); ++p)
-          state.presets.push_back(media->GetPreset(p));
+          state.presets.Append(media->GetPreset(p));
       }
+    }
     state.presetsCollected = true;
   }
-  return state.presets;
+  auto* copy = new (std::nothrow) BArray<BMediaPreset*>(8, 4);
+  if (copy)
+    *copy = state.presets;
+  return copy;
 }
 
 // ==== Opening movies ====
@@ -235,9 +239,10 @@ std::vector<BMediaPreset*> BGetMediaPresets() {
 BMediaFile* BOpenMediaFile(const char* path, int32_t mode, uint32_t openOption) {
   if (!path)
     return nullptr;
-  for (BLibraryModule* module : host().modules)
-    for (int k = 0; k < module->GetPluginCount(); ++k)
-      if (BMediaPlugin* media = BAsMediaPlugin(module->GetPlugin(k)))
+  const BArray<BLibraryModule*>& modules = host().modules;
+  for (int64_t m = 0; m < modules.GetCount(); ++m)
+    for (int k = 0; k < modules[m]->GetPluginCount(); ++k)
+      if (BMediaPlugin* media = BAsMediaPlugin(modules[m]->GetPlugin(k)))
         if (BMediaFile* file = media->OpenFile(path, mode, openOption, 0))
           return file;
   return nullptr;
@@ -283,9 +288,10 @@ const char* BMediaPluginLabel(void*, uint32_t optionId, int32_t) {
 // ==== Capabilities ====
 
 bool BMediaFoundationReaderAvailable() {
-  for (BLibraryModule* module : host().modules)
-    for (int k = 0; k < module->GetPluginCount(); ++k)
-      if (BAsMediaPlugin(module->GetPlugin(k)))
+  const BArray<BLibraryModule*>& modules = host().modules;
+  for (int64_t m = 0; m < modules.GetCount(); ++m)
+    for (int k = 0; k < modules[m]->GetPluginCount(); ++k)
+      if (BAsMediaPlugin(modules[m]->GetPlugin(k)))
         return true;
   return false;
 }
@@ -300,13 +306,14 @@ bool BMediaKindSupported(int32_t kind) {
   return kind == 1;
 }
 
-static std::vector<std::string> extension_list(int32_t kind, bool full) {
-  std::vector<std::string> list;
+static BSortedArrayString extension_list(int32_t kind, bool full) {
+  BSortedArrayString list(true);
   if (kind != 0 && kind != 1)
     return list;
   auto add = [&](std::initializer_list<const char*> items) {
     for (const char* item : items)
-      list.push_back(item);
+      if (list.IndexOf(item) < 0)
+        list.Insert(BString(item));
   };
   const bool mf = BMediaFoundationReaderAvailable();
   const int32_t version = BGetWindowsVersion();
@@ -336,26 +343,24 @@ static std::vector<std::string> extension_list(int32_t kind, bool full) {
     else
       add({"asf", "wma", "aiff", "au", "avi", "midi", "snd", "mpg", "wav"});
   }
-  std::sort(list.begin(), list.end());
-  list.erase(std::unique(list.begin(), list.end()), list.end());
   return list;
 }
 
-std::vector<std::string> BMediaExtensionsFull(int32_t kind) {
+BSortedArrayString BMediaExtensionsFull(int32_t kind) {
   return extension_list(kind, true);
 }
 
-std::vector<std::string> BMediaExtensionsShort(int32_t kind) {
+BSortedArrayString BMediaExtensionsShort(int32_t kind) {
   return extension_list(kind, false);
 }
 
 void BResetMediaHostForTesting() {
   MediaHostState& state = host();
-  for (BLibraryModule* module : state.modules)
-    delete module;
-  state.modules.clear();
-  state.presets.clear();
-  state.presetFolders.clear();
+  for (int64_t m = 0; m < state.modules.GetCount(); ++m)
+    delete state.modules[m];
+  state.modules.SetSize(0);
+  state.presets.SetSize(0);
+  state.presetFolders.RemoveAll();
   state.presetsCollected = false;
   state.report = nullptr;
   state.pluginFolder.clear();

@@ -5,8 +5,8 @@
 
 #include "image/media/BMediaPlugin.h"
 
-#include <string>
-#include <vector>
+#include "base/BArray.h"
+#include "base/BSortedArrayString.h"
 
 class BLibraryModule;
 
@@ -20,14 +20,15 @@ int32_t BLoadMediaPlugins(void* hostData, const char* folder, int32_t openOption
 void BSetMediaOpenOption(int32_t option);
 int32_t BGetMediaOpenOption();
 // The modules kept by the scans, ordered by path bytes; they stay loaded for the process.
-const std::vector<BLibraryModule*>& BGetMediaModules();
+const BArray<BLibraryModule*>& BGetMediaModules();
 const char* BGetMediaPluginFolder();
 
 // Registers a preset folder (relative texts resolve against the application root).
 void BAddMediaPresetFile(const char* folder);
 void BSetMediaPresetReportCallback(BMediaPresetReportCallback callback);
-// The presets of every media plug-in (pointers owned by the plug-ins); collected on first call.
-std::vector<BMediaPreset*> BGetMediaPresets();
+// A new array (caller owns) of the presets of every media plug-in, in list order; the presets
+// stay owned by their plug-ins. Collected on the first call; later calls only copy.
+BArray<BMediaPreset*>* BGetMediaPresets();
 // Reads the "*.xml" files of <presetFolder>/<module file name without extension>.
 void BLoadPresetFileForPlugin(BMediaPlugin* plugin, const char* presetFolder,
                               const char* modulePath);
@@ -49,8 +50,9 @@ void BSetMediaLabelLookup(BMediaLabelLookup lookup);
 // available when the scan kept a media plug-in.
 bool BMediaFoundationReaderAvailable();
 bool BMediaKindSupported(int32_t kind);  // 0 audio, 1 video
-std::vector<std::string> BMediaExtensionsFull(int32_t kind);
-std::vector<std::string> BMediaExtensionsShort(int32_t kind);
+// Lower-case extensions without the dot, sorted by bytes, without repeats; empty for other kinds.
+BSortedArrayString BMediaExtensionsFull(int32_t kind);
+BSortedArrayString BMediaExtensionsShort(int32_t kind);
 // Major << 16 | minor of the system the lists assume (a Windows 7 or later equivalent).
 int32_t BGetWindowsVersion();
 

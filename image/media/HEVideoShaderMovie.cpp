@@ -85,11 +85,13 @@ std::string locate_file(const char* text, int32_t kind, bool allowLocate) {
 HEVideoShaderMovie::HEVideoShaderMovie(const char* fileName) : fFileName(fileName) {}
 
 HEVideoShaderMovie::~HEVideoShaderMovie() {
-  fLock.Lock();
+  // The factory lock is never taken while a source's own lock is held (AddRef and Release take
+  // them in the other order).
   {
     std::lock_guard<std::recursive_mutex> hold(factory_lock());
     frame_files().erase(this);
   }
+  fLock.Lock();
   FreeFrameBuffer();
   fValid = 0;
   fLock.Unlock();
@@ -126,8 +128,13 @@ int32_t HEVideoShaderMovie::FrameIndex(int32_t frame, bool loop) {
   if (frame <= 0 || fFrameCount == 0)
     return -1;
   const int32_t sceneRate = HECurrentMovie()->FrameRate();
-  const int32_t product = fFrameRate * (frame - 1);
+  if (sceneRate <= 0)
+    return -1;
+  // A 32-bit product; absurd frame numbers wrap instead of overflowing.
+  const int32_t product = int32_t(uint32_t(fFrameRate) * uint32_t(frame - 1));
   const int32_t i = int32_t(double(product) / double(sceneRate) + 0.5);
+  if (i < 0)
+    return -1;
   if (i < fFrameCount)
     return i;
   return loop ? i % fFrameCount : -1;
@@ -183,21 +190,27 @@ bool HEVideoShaderMovie::PrepareFrame(int32_t frame, bool loop) {
   if (i < 0)
     return false;
   std::string p = CacheFramePath(i).String();
-  BMutexLocker hold(fLock);
-  if (fFrameImage && fFrameImage->pixels && is_file(native_path(p.c_str()))) {
-    JMImageLoader loader;
-    // A frame file of another size is not copied: the frame is decoded again instead.
-    if (loader.Load(p.c_str()) == 0 && loader.Width() == fFrameImage->Width() &&
-        loader.Height() == fFrameImage->Height()) {
-      loader.CopyRows(fFrameImage->pixels, fFrameImage->rowBytes, true);
-      record_frame(this, i, p);
-      return true;
+  {
+    BMutexLocker hold(fLock);
+    bool loaded = false;
+    if (fFrameImage && fFrameImage->pixels && is_file(native_path(p.c_str()))) {
+      JMImageLoader loader;
+      // A frame file of another size is not copied: the frame is decoded again instead.
+      if (loader.Load(p.c_str()) == 0 && loader.Width() == fFrameImage->Width() &&
+          loader.Height() == fFrameImage->Height()) {
+        loader.CopyRows(fFrameImage->pixels, fFrameImage->rowBytes, true);
+        loaded = true;
+      } else {
+        remove(native_path(p.c_str()).c_str());
+      }
     }
-    remove(native_path(p.c_str()).c_str());
+    if (!loaded) {
+      if (!DecodeFrame(i))
+        return false;
+      SaveFrame(p.c_str());
+    }
   }
-  if (!DecodeFrame(i))
-    return false;
-  SaveFrame(p.c_str());
+  // After the source's lock: the frame file map lives under the factory lock.
   record_frame(this, i, p);
   return true;
 }
@@ -226,6 +239,8 @@ bool HEVideoShaderMovie::DrawFrame(BOffscreenBitmap* target) {
 }
 
 void HEVideoShaderMovie::SaveFrame(const char* path) {
+  if (!path || !*path)
+    return;  // no texture cache folder: nowhere to write
   std::string native = native_path(path);
   if (!fFrameImage || !fFrameImage->pixels || is_file(native))
     return;
@@ -336,6 +351,9 @@ bool HEVideoShaderImageSequence::PrepareFrame(int32_t frame, bool loop) {
 }
 
 BString HEVideoShaderImageSequence::FramePath(int32_t index) {
+  // Outside the run there is no image: a neighbour's file must not be shown in its place.
+  if (index < 0 || index >= fFrameCount)
+    return BString();
   return ElementPath(fFirst + index);
 }
 
@@ -353,7 +371,9 @@ HEVideoShaderMPMovie::HEVideoShaderMPMovie(const char* fileName) : HEVideoShader
   fWidth = info->width;
   fHeight = info->height;
   fFrameCount = info->frameCount;
-  fFrameRate = int32_t(info->frameRate + 0.5);
+  // A rate the plug-in cannot express as a whole number keeps the default.
+  if (info->frameRate > 0.0 && info->frameRate < 1.0e6)
+    fFrameRate = int32_t(info->frameRate + 0.5);
   fMediaFile->SetVideoFormat(fWidth, fHeight, 32, 257);
   if (fMediaFile->FrameBits() && CreateFrameBuffer(fMediaFile->FrameBits()))
     fValid = 1;

@@ -3,7 +3,7 @@
 #include "image/formats/JMImageIO.h"
 #include "image/media/HEVideoShaderMovie.h"
 
-#include "engine/GetStringRes.h"
+#include "engine/HEStringTable.h"
 #include "engine/HEMovie.h"
 #include "engine/HENoMap.h"
 #include "engine/HETempFolder.h"
@@ -20,19 +20,11 @@ namespace {
 
 // A localized label with its "\n" and "\t" escapes replaced; empty without a string table.
 std::string label_of(const void* stringTable, int32_t table, int32_t index) {
-  if (!stringTable)
+  BString text;
+  if (!stringTable ||
+      !static_cast<const HEStringTable*>(stringTable)->GetString(table, index, &text, true, true))
     return std::string();
-  std::string text = GetStringRes(table, index).String();
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 't')) {
-      out.push_back(text[i + 1] == 'n' ? '\n' : '\t');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
+  return text.String();
 }
 
 bool same_ignoring_case(const char* a, const char* b) {
@@ -163,10 +155,12 @@ void HEVideoShaderNode::UpdateFrame() {
   if (!fSource || !same_ignoring_case(fSource->FileName(), text.c_str())) {
     DropSource();
     if (HEVideoShaderMovie* source = HEVideoShaderOpenSource(text.c_str())) {
+      // The reference comes before the registration: once registered, another node can find
+      // the source and drop its own reference at once.
+      source->AddRef();
       HEVideoShaderRegisterSource(source);
       if (!same_ignoring_case(source->FileName(), text.c_str()))
         input->SetText(source->FileName());
-      source->AddRef();
       fSource = source;
     }
     fLastFrame = -1;
@@ -192,7 +186,12 @@ void HEVideoShaderNode::UpdateFrame() {
   }
 
   HEMovie* movie = HECurrentMovie();
-  int32_t frame = int32_t(movie->CurrentFrame()) + 1;
+  // A current frame no frame number can hold shows no image.
+  const float current = movie->CurrentFrame();
+  const int32_t sceneFrame = std::isfinite(current) && std::fabs(current) < 2.0e9f
+                                 ? int32_t(current)
+                                 : -1;
+  int32_t frame = sceneFrame + 1;
   bool loop = false;
   if (HETempestInput* loopInput = FindInput("Loop_Movie")) {
     float v[3];
@@ -204,7 +203,9 @@ void HEVideoShaderNode::UpdateFrame() {
   HETempestInput* frameInput = FindInput("Frame_Number");
   if (HETempestShaderNode* feeder = frameInput ? frameInput->ConnectedNode(true) : nullptr) {
     CPB_Offscreen offscreen(1, 1, 32, true, false);
-    frame = int32_t(feeder->Evaluate(int32_t(movie->CurrentFrame()), &offscreen));
+    const float value = feeder->Evaluate(sceneFrame, &offscreen);
+    // A result no frame number can hold gives no image.
+    frame = std::isfinite(value) && std::fabs(value) < 2.0e9f ? int32_t(value) : 0;
   }
   const int32_t index = fSource->FrameIndex(frame, loop);
   if (index == fLastImage)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,13 @@ void count_report(const char*, int32_t, bool) {
   ++gReports;
 }
 
+std::vector<std::string> texts(const BSortedArrayString& list) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < list.GetCount(); ++i)
+    out.push_back(list[i].String());
+  return out;
+}
+
 }  // namespace
 
 TEST_CASE("the scan keeps qualifying modules ordered by path bytes", "[image][media]") {
@@ -51,7 +59,7 @@ TEST_CASE("the scan keeps qualifying modules ordered by path bytes", "[image][me
   fs::create_directories(fs::path(folder) / "folder.qmp");
   CHECK(BLoadMediaPlugins(nullptr, folder.c_str(), 3, BMediaPluginLabel) == 3);
   const auto& modules = BGetMediaModules();
-  REQUIRE(modules.size() == 3);
+  REQUIRE(modules.GetCount() == 3);
   CHECK(file_name(modules[0]) == "A.qmp");
   CHECK(file_name(modules[1]) == "a.qmp");
   CHECK(file_name(modules[2]) == "b.qmp");
@@ -60,14 +68,14 @@ TEST_CASE("the scan keeps qualifying modules ordered by path bytes", "[image][me
 
   // A second scan of the same folder loads nothing twice.
   CHECK(BLoadMediaPlugins(nullptr, folder.c_str(), 0, nullptr) == 0);
-  CHECK(BGetMediaModules().size() == 3);
+  CHECK(BGetMediaModules().GetCount() == 3);
 }
 
 TEST_CASE("only media plug-ins above version 0 are counted", "[image][media]") {
   HostReset reset;
   std::string folder = plugin_folder("plugins-mixed", {{KIVO_TEST_MEDIA_MIXED, "mixed.qmp"}});
   CHECK(BLoadMediaPlugins(nullptr, folder.c_str(), 0, nullptr) == 1);
-  REQUIRE(BGetMediaModules().size() == 1);
+  REQUIRE(BGetMediaModules().GetCount() == 1);
   CHECK(BGetMediaModules()[0]->GetPluginCount() == 3);
 }
 
@@ -79,7 +87,7 @@ TEST_CASE("a folder argument that is no folder scans the default folder", "[imag
   std::string used = BGetMediaPluginFolder();
   CHECK(used.size() > 15);
   CHECK(used.substr(used.size() - 15) == "Runtime/Plugins");
-  CHECK(BGetMediaModules().empty());
+  CHECK(BGetMediaModules().GetCount() == 0);
 }
 
 TEST_CASE("plug-ins open movies and receive the label callback", "[image][media]") {
@@ -133,25 +141,29 @@ TEST_CASE("presets are collected once from folders named after each module", "[i
   BAddMediaPresetFile(presets.string().c_str());
   gReports = 0;
   BSetMediaPresetReportCallback(count_report);
-  std::vector<BMediaPreset*> first = BGetMediaPresets();
-  CHECK(first.size() == 1);
+  std::unique_ptr<BArray<BMediaPreset*>> first(BGetMediaPresets());
+  REQUIRE(first);
+  REQUIRE(first->GetCount() == 1);
   CHECK(gReports == 2);  // hd.xml and bad.xml of "movie"; "other" has no folder
-  std::vector<BMediaPreset*> second = BGetMediaPresets();
-  CHECK(second == first);
+  std::unique_ptr<BArray<BMediaPreset*>> second(BGetMediaPresets());
+  REQUIRE(second);
+  REQUIRE(second->GetCount() == 1);
+  CHECK((*second)[0] == (*first)[0]);
+  CHECK(second.get() != first.get());  // each call hands out its own copy
   CHECK(gReports == 2);
 }
 
 TEST_CASE("extension lists are sorted and free of repeats", "[image][media]") {
   HostReset reset;
-  CHECK(BMediaExtensionsFull(2).empty());
+  CHECK(BMediaExtensionsFull(2).GetCount() == 0);
   CHECK(BMediaKindSupported(1));
   CHECK_FALSE(BMediaKindSupported(2));
   std::string folder = plugin_folder("plugins-ext", {{KIVO_TEST_MEDIA, "movie.qmp"}});
   REQUIRE(BLoadMediaPlugins(nullptr, folder.c_str(), 0, nullptr) == 1);
   CHECK(BMediaFoundationReaderAvailable());
-  CHECK(BMediaExtensionsFull(1) == std::vector<std::string>{"asf", "avi", "m4v", "mov", "mp4",
+  CHECK(texts(BMediaExtensionsFull(1)) == std::vector<std::string>{"asf", "avi", "m4v", "mov", "mp4",
                                                             "mpeg", "mpg", "wmv"});
-  CHECK(BMediaExtensionsShort(0) ==
+  CHECK(texts(BMediaExtensionsShort(0)) ==
         std::vector<std::string>{"aac", "adts", "aiff", "asf", "au", "avi", "m4a", "midi", "mp3",
                                  "mp4", "mpg", "snd", "wav", "wma"});
 }

@@ -119,6 +119,8 @@ TEST_CASE("layers carry names, visibility and channel data", "[image][psd]") {
   JMIPsdWriter writer;
   writer.AddLayer(bottom.get(), "Back", true);
   writer.AddLayer(top.get(), "Over", false);
+  writer.AddLayer(nullptr, "Empty", true);  // no picture, no layer
+  CHECK(writer.CountLayers() == 2);
   std::string path = test_path("layers.psd");
   REQUIRE(writer.Write(path.c_str()));
   std::vector<unsigned char> b = read_bytes(path);

@@ -6,7 +6,9 @@
 #include <FreeImage.h>
 #include <catch2/catch.hpp>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,23 @@ TEST_CASE("RGBE pixels share one exponent", "[image][rgbe]") {
   CHECK((rgbe[0] == 0 && rgbe[3] == 0));
   JMIRgbeToFloat(rgbe, &r, &g, &b);
   CHECK((r == 0.0f && g == 0.0f && b == 0.0f));
+
+  // Values a Radiance pixel cannot hold become bytes it can: negative and NaN channels 0,
+  // an infinite channel the largest pixel.
+  struct Case {
+    float r, g, b;
+    uint8_t bytes[4];
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const Case cases[] = {{1.0f, -0.5f, 0.5f, {128, 0, 64, 129}},
+                        {nan, nan, nan, {0, 0, 0, 0}},
+                        {2.0f, nan, 1.0f, {128, 0, 64, 130}},
+                        {inf, 1.0f, 0.0f, {255, 0, 0, 255}}};
+  for (const Case& c : cases) {
+    INFO(c.r << ", " << c.g << ", " << c.b);
+    JMIFloatToRgbe(rgbe, c.r, c.g, c.b);
+    CHECK(std::vector<uint8_t>(rgbe, rgbe + 4) == std::vector<uint8_t>(c.bytes, c.bytes + 4));
+  }
 }
 
 TEST_CASE("RGBE headers", "[image][rgbe]") {

@@ -5,8 +5,13 @@
 #include <catch2/catch.hpp>
 #include <half.h>
 
+#include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -56,6 +61,34 @@ TEST_CASE("bilinear samples address texels from the top-left", "[image][texcache
   CHECK(mid.r == Approx((byte(49) + byte(50)) / 2));
   CHECK(mid.g == Approx((byte(24) + byte(25)) / 2));
   CHECK(cache.TileCount() == 2);  // tiles (3, 1) and (1, 0) of level 0
+}
+
+TEST_CASE("coordinates beyond the texture sample its edge texels", "[image][texcache]") {
+  JMITextureCache cache(0);
+  const char* path = ramp_texture().c_str();
+  struct Case {
+    float u, v;
+    int column, row;
+  };
+  // v is flipped by the lookup: v 0 is the bottom row (49).
+  const Case cases[] = {{1.5f, 0.0f, 99, 49}, {-0.5f, 1.0f, 0, 0}, {1.02f, 1.0f, 99, 0},
+                        {0.0f, -3.0f, 0, 49}};
+  for (int filter : {kJMIFilterBilinear, kJMIFilterNearest}) {
+    for (const Case& c : cases) {
+      INFO("filter " << filter << " at " << c.u << ", " << c.v);
+      Sample s = lookup(cache, path, filter, c.u, c.v);
+      CHECK(s.r == Approx(byte(c.column)).margin(0.003));
+      CHECK(s.g == Approx(byte(c.row)).margin(0.003));
+    }
+  }
+  // Coordinates and footprints that are no numbers read nothing outside the texture.
+  const float nan = std::nanf("");
+  for (int filter : {kJMIFilterBilinear, kJMIFilterElliptical, kJMIFilterTrilinear,
+                     kJMIFilterNearest, kJMIFilterShowLevel})
+    lookup(cache, path, filter, nan, nan, nan, nan);
+  // An elliptical footprint wholly outside the texture gathers nothing: black.
+  Sample outside = lookup(cache, path, kJMIFilterElliptical, 3.0f, 0.5f);
+  CHECK((outside.r == 0.0f && outside.g == 0.0f && outside.b == 0.0f));
 }
 
 TEST_CASE("level selection, trilinear and elliptical fallbacks", "[image][texcache]") {
@@ -152,4 +185,35 @@ TEST_CASE("at most 64 files stay open and the last cache closes them", "[image][
     CHECK(JMITextureCache::OpenFileCount() == 64);
   }
   CHECK(JMITextureCache::OpenFileCount() == 0);
+}
+
+TEST_CASE("caches on several threads share the open files while the oldest are closed",
+          "[image][texcache]") {
+  // 70 copies of one texture through four render threads with a cache each: the registry keeps
+  // at most 64 files open and closes the oldest while other threads read tiles from theirs.
+  const std::string& ramp = ramp_texture();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 70; ++i) {
+    paths.push_back(test_path("shared" + std::to_string(i) + ".exr"));
+    std::filesystem::copy_file(ramp, paths.back(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::atomic<int> wrong{0};
+  auto render = [&](int seed) {
+    JMITextureCache cache(0);
+    for (int pass = 0; pass < 2; ++pass)
+      for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[(i * 7 + size_t(seed) * 13) % paths.size()];
+        Sample s = lookup(cache, path.c_str(), kJMIFilterBilinear, 1.0f, 0.0f);
+        if (s.r != byte(99) || s.g != byte(49))
+          ++wrong;
+      }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back(render, t);
+  for (std::thread& thread : threads)
+    thread.join();
+  CHECK(wrong.load() == 0);
+  CHECK(JMITextureCache::OpenFileCount() == 0);  // the last cache closed them all
 }

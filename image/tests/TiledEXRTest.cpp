@@ -281,3 +281,21 @@ TEST_CASE("previews are embedded in a copy of the file", "[image][tiled]") {
   CHECK_FALSE(JMIAddEXRPreview(test_path("none.exr").c_str(), dst.c_str(), 10.0f));
   CHECK(read_bytes(dst + ".part").empty());
 }
+
+TEST_CASE("96-bit tiles are written and read three floats per pixel", "[image][tiled]") {
+  // Exactly-sized rows: reading or writing four floats per pixel would run past them.
+  std::string path = test_path("floats96.exr");
+  std::vector<float> in = {0.25f, 0.5f, 0.75f, 1.0f, 0.125f, 0.0f};  // blue, green, red x 2
+  {
+    std::unique_ptr<JMITiledWriter> writer(
+        JMICreateTiledWriter("exr", path.c_str(), 2, 1, 2, 1, false, 1.0f, nullptr));
+    JMIMemoryBitmap96 tile(2, 1, in.data(), 24, false, kJMIOrderBGR);
+    writer->WriteTile(0, 0, &tile, nullptr);
+  }
+  std::unique_ptr<JMITiledEXRReader> reader(JMIOpenTiledEXRReader(path.c_str()));
+  REQUIRE(reader);
+  std::vector<float> out(6, -1.0f);
+  JMIMemoryBitmap96 back(2, 1, out.data(), 24, false, kJMIOrderBGR);
+  REQUIRE(reader->ReadTile(0, 0, &back, nullptr, nullptr) == kJMIReadOK);
+  CHECK(out == in);
+}

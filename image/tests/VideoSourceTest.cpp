@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -188,4 +191,37 @@ TEST_CASE("shared sources are counted and unregistered by their last release", "
   source->Release();
   source->Release();
   CHECK(HEVideoShaderFindSource(file.c_str()) == nullptr);
+}
+
+TEST_CASE("nodes on several threads share, prepare and release one source", "[image][video]") {
+  // Each thread takes the registered source (or opens and registers one), prepares frames and
+  // drops its reference, as the frame updates of video nodes on several render threads do.
+  // The factory lock and the sources' own locks must never be taken in opposite orders.
+  VideoFixture fixture;
+  const std::string file = movie_file("threads.tmov");
+  std::atomic<int> prepared{0};
+  auto work = [&](int seed) {
+    for (int i = 0; i < 40; ++i) {
+      HEVideoShaderMovie* source = HEVideoShaderFindSource(file.c_str());
+      if (!source) {
+        source = HEVideoShaderOpenSource(file.c_str());
+        if (!source)
+          continue;
+        source->AddRef();
+        HEVideoShaderRegisterSource(source);
+      }
+      const int frame = 1 + (seed + i) % 6;
+      if (source->PrepareFrame(frame, true) &&
+          source->FramePath(source->FrameIndex(frame, true)).Length() > 0)
+        ++prepared;
+      source->Release();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back(work, t);
+  for (std::thread& thread : threads)
+    thread.join();
+  CHECK(prepared.load() == 160);
+  CHECK(HEVideoShaderFindSource(file.c_str()) == nullptr);  // the last release unregistered it
 }

@@ -371,15 +371,25 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
   JMIFillMipImage(frameBuffer, image, gamma);
   file->setFrameBuffer(frameBuffer);
 
+  // Level sizes are read before the first store thread starts: from then on only the store
+  // threads touch the file.
+  const int levels = file->numLevels();
+  std::vector<Imath::Box2i> halfWindows, levelWindows;
+  for (int l = 0; l < levels; ++l) {
+    levelWindows.push_back(file->dataWindowForLevel(l, l));
+    halfWindows.push_back(Imath::Box2i(
+        Imath::V2i(0, 0), Imath::V2i(file->levelWidth(l) - 1,
+                                     file->levelHeight(l > 0 ? l - 1 : 0) - 1)));
+  }
+
   auto store = std::make_unique<JMIStoreLevelThread>(file.get(), &channels, 0, &current);
   try {
-    for (int l = 1; l < file->numLevels(); ++l) {
-      next.Resize(Imath::Box2i(Imath::V2i(0, 0),
-                               Imath::V2i(file->levelWidth(l) - 1, file->levelHeight(l - 1) - 1)));
+    for (int l = 1; l < levels; ++l) {
+      next.Resize(halfWindows[size_t(l)]);
       JMIShrinkX(channels, current, next);
       if (finish_store(store))
         throw Iex::BaseExc("cannot write mip level");
-      current.Resize(file->dataWindowForLevel(l, l));
+      current.Resize(levelWindows[size_t(l)]);
       JMIShrinkY(channels, next, current);
       store = std::make_unique<JMIStoreLevelThread>(file.get(), &channels, l, &current);
     }

@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+// A floored or ceiled texel position as an index within lo..hi; NaN gives lo. Positions past
+// the level (coordinates beyond 0..1) address its edge texel instead of memory outside it.
+static int32_t texel_index(float position, int32_t lo, int32_t hi) {
+  if (!(position > float(lo)))
+    return lo;
+  if (position >= float(hi))
+    return hi;
+  return int32_t(position);
+}
+
 float JMIMipMap::LevelPosition(float width) const {
   return float(std::log(std::max(width, 1e-8f)) * 1.442695) + float(int64_t(fLevelCount) - 1);
 }
@@ -40,9 +50,11 @@ int32_t JMIMipMap::SampleBilinear(JMITextureCache* cache, float* r, float* g, fl
   if (level >= fLevelCount)
     level = fLevelCount - 1;
   const int32_t W = fLevels[level].width, H = fLevels[level].height;
-  const float u = x * float(W - 1), v = y * float(H - 1);
-  const int32_t i0 = std::max(int32_t(std::floor(u)), 0);
-  const int32_t j0 = std::max(int32_t(std::floor(v)), 0);
+  // Positions outside the level are pulled onto its edge, so no weight falls outside it.
+  const float u = std::clamp(x * float(W - 1), 0.0f, float(W - 1));
+  const float v = std::clamp(y * float(H - 1), 0.0f, float(H - 1));
+  const int32_t i0 = texel_index(std::floor(u), 0, W - 1);
+  const int32_t j0 = texel_index(std::floor(v), 0, H - 1);
   const int32_t i1 = std::min(i0 + 1, W - 1), j1 = std::min(j0 + 1, H - 1);
   const float fu = u - float(i0), fv = v - float(j0);
   float t[4][3];
@@ -63,7 +75,7 @@ int32_t JMIMipMap::SampleBilinear(JMITextureCache* cache, float* r, float* g, fl
 int32_t JMIMipMap::SampleTrilinear(JMITextureCache* cache, float* r, float* g, float* b, float x,
                                    float y, float width) {
   const float L = LevelPosition(width);
-  if (L < 0 || L >= float(int64_t(fLevelCount) - 1))
+  if (!(L >= 0) || L >= float(int64_t(fLevelCount) - 1))  // NaN footprints included
     return SampleBilinear(cache, r, g, b, x, y, 0);
   const uint32_t n = uint32_t(std::floor(L));
   const float f = L - float(n);
@@ -96,7 +108,7 @@ int32_t JMIMipMap::SampleElliptical(JMITextureCache* cache, float* r, float* g, 
     m = R / 8;
   }
   const float L = std::max(LevelPosition(m), 0.0f);
-  if (L >= float(int64_t(fLevelCount) - 1))
+  if (!(L < float(int64_t(fLevelCount) - 1)))  // NaN footprints included
     return SampleBilinear(cache, r, g, b, x, y, 0);
   const uint32_t n = uint32_t(std::floor(L));
   const float f = L - float(n);
@@ -123,10 +135,11 @@ int32_t JMIMipMap::FilterEllipse(JMITextureCache* cache, float* r, float* g, flo
   const float A = 1 / (rx * rx + 1), B = 1 / (ry * ry + 1);
   const float cx = x * float(W - 1), cy = y * float(H - 1);
   const float ex = std::sqrt(rx * rx + 1), ey = std::sqrt(ry * ry + 1);
-  const int32_t i0 = std::max(int32_t(std::ceil(cx - ex)), 0);
-  const int32_t i1 = std::min(int32_t(std::floor(cx + ex)), W - 1);
-  const int32_t j0 = std::max(int32_t(std::ceil(cy - ey)), 0);
-  const int32_t j1 = std::min(int32_t(std::floor(cy + ey)), H - 1);
+  // Ranges that miss the level stay empty: first above last.
+  const int32_t i0 = texel_index(std::ceil(cx - ex), 0, W);
+  const int32_t i1 = texel_index(std::floor(cx + ex), -1, W - 1);
+  const int32_t j0 = texel_index(std::ceil(cy - ey), 0, H);
+  const int32_t j1 = texel_index(std::floor(cy + ey), -1, H - 1);
   *r = *g = *b = 0;
   float sum = 0;
   const float* table = JMIGaussianTable();
@@ -169,8 +182,8 @@ int32_t JMIMipMap::SampleNearest(JMITextureCache* cache, float* r, float* g, flo
     return 0;
   const uint32_t n = clamp_level(LevelPosition(width), fLevelCount);
   const int32_t W = fLevels[n].width, H = fLevels[n].height;
-  const int32_t i = std::max(int32_t(std::floor(x * float(W - 1) + 0.5f)), 0);
-  const int32_t j = std::max(int32_t(std::floor(y * float(H - 1) + 0.5f)), 0);
+  const int32_t i = texel_index(std::floor(x * float(W - 1) + 0.5f), 0, W - 1);
+  const int32_t j = texel_index(std::floor(y * float(H - 1) + 0.5f), 0, H - 1);
   FetchTexel(cache, r, g, b, uint32_t(i), uint32_t(j), n);
   return 0;
 }

@@ -124,6 +124,8 @@ void JMITiledEXRWriter::WriteTile(int32_t tileX, int32_t tileY, JMImage* image,
   const uint32_t pos[4] = {JMIChannelPos(order, 1), JMIChannelPos(order, 2),
                            JMIChannelPos(order, 3), JMIChannelPos(order, 0)};  // R G B A
   if (image->GetBitsPerPixel() > 32 && image->GetRow(0)) {
+    // Four floats per pixel for 128-bit pictures; a 96-bit picture's rows hold three.
+    const uint32_t stride = image->GetBitsPerPixel() >= 128 ? 4 : 3;
     for (int32_t y = 0; y < fTileHeight; ++y) {
       const float* row = reinterpret_cast<const float*>(image->GetRow(uint32_t(y)));
       if (!row)
@@ -131,7 +133,8 @@ void JMITiledEXRWriter::WriteTile(int32_t tileX, int32_t tileY, JMImage* image,
       half* out = fTileBuffer.get() + size_t(y) * size_t(fTileWidth) * 4;
       for (int32_t x = 0; x < fTileWidth; ++x)
         for (int c = 0; c < 4; ++c)
-          out[4 * x + c] = pos[c] < 4 ? half(row[4 * x + int(pos[c])]) : half(c == 3 ? 1.0f : 0.0f);
+          out[4 * x + c] = pos[c] < stride ? half(row[stride * uint32_t(x) + pos[c]])
+                                           : half(c == 3 ? 1.0f : 0.0f);
     }
   } else {
     for (int32_t y = 0; y < fTileHeight; ++y) {
@@ -174,7 +177,7 @@ JMITiledWriter* JMICreateTiledWriter(const char* type, const char* path, int32_t
 // ==== Preview ====
 
 bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float previewWidth) {
-  if (!sourcePath || !destinationPath || !(previewWidth >= 1.0f))
+  if (!sourcePath || !destinationPath || !(previewWidth >= 1.0f) || !(previewWidth < 2.0e9f))
     return false;
   const int32_t pw = int32_t(previewWidth);
   const std::string temp = std::string(destinationPath) + ".part";
@@ -191,7 +194,7 @@ bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float
     if (!(aspect > 0.0f))
       return false;
     std::vector<Imf::Rgba> pixels(size_t(w) * size_t(h), Imf::Rgba(0, 0, 0, 0));
-    tiled.setFrameBuffer(pixels.data() - dw.min.x - size_t(dw.min.y) * size_t(w), 1, size_t(w));
+    tiled.setFrameBuffer(pixels.data() - (long(dw.min.x) + long(dw.min.y) * long(w)), 1, size_t(w));
     for (int ty = 0; ty < tiled.numYTiles(0); ++ty)
       for (int tx = 0; tx < tiled.numXTiles(0); ++tx)
         try {
@@ -199,7 +202,10 @@ bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float
         } catch (...) {
         }
 
-    const int32_t ph = std::max(1, int32_t(std::floor(double(h) / (double(w) * aspect) * pw + 0.5)));
+    const double rows = std::floor(double(h) / (double(w) * aspect) * pw + 0.5);
+    if (!(rows < 2.0e9))
+      return false;
+    const int32_t ph = std::max(1, int32_t(rows));
     Imf::PreviewImage preview{unsigned(pw), unsigned(ph)};
     const double sy = ph > 1 ? double(h - 1) / double(ph - 1) : 0.0;
     const double sx = pw > 1 ? double(w - 1) / double(pw - 1) : 0.0;
@@ -368,6 +374,8 @@ int32_t JMITiledEXRReader::ReadTile(int32_t tileX, int32_t tileY, JMImage* image
   const uint32_t pos[4] = {JMIChannelPos(order, 1), JMIChannelPos(order, 2),
                            JMIChannelPos(order, 3), JMIChannelPos(order, 0)};  // R G B A
   const bool floats = image->GetBitsPerPixel() > 32 && image->GetRow(0);
+  // Four floats per pixel for 128-bit images; a 96-bit image's rows hold three.
+  const uint32_t stride = image->GetBitsPerPixel() >= 128 ? 4 : 3;
   const bool gamma = !(fGamma == 1.0f);
   const float power = 1.0f / fGamma;
   for (uint32_t y = 0; y < fTileHeight; ++y) {
@@ -378,8 +386,8 @@ int32_t JMITiledEXRReader::ReadTile(int32_t tileX, int32_t tileY, JMImage* image
         continue;
       for (uint32_t x = 0; x < fTileWidth; ++x)
         for (int c = 0; c < 4; ++c)
-          if (pos[c] < 4)
-            row[4 * x + pos[c]] = float(in[4 * x + uint32_t(c)]);
+          if (pos[c] < stride)
+            row[stride * x + pos[c]] = float(in[4 * x + uint32_t(c)]);
     } else {
       uint8_t* row = image->GetRow32(y);
       if (!row)
