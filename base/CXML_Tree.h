@@ -156,7 +156,8 @@ public:
   int32_t GetIndex() const override;
 
   // pairs: null-terminated array of name, value texts (may be null).
-  bool Set(const char* text, int32_t length, int32_t type, const char* const* pairs = nullptr) override;
+  bool Set(const char* text, int32_t length, int32_t type,
+           const char* const* pairs = nullptr) override;
   void SetIndent(bool flag) override { fIndent = flag; }
   void SetNewline(bool flag) override { fNewline = flag; }
   void SetLoaded(bool flag) override { fLoaded = flag; }
@@ -301,3 +302,18 @@ bool CXML_WriteChildren(CXML_TreeNode* node, CXPByteBuffer* buffer, bool pretty,
 bool CXML_WriteOutline(CXML_TreeNode* node, CXPByteBuffer* buffer);
 bool CXML_WriteOutlineNoBlanks(CXML_TreeNode* node, CXPByteBuffer* buffer);
 bool CXML_WriteNodeFlat(CXML_TreeNode* node, CXPByteBuffer* buffer);
+// The pieces of CXML_WriteChildren: one node (its start tag and attributes, or its text), the
+// end tag of an element, and the step to the next node, which closes the elements it leaves
+// (null at the end, or on a failure, which *failed tells).
+bool CXML_WriteNode(CXML_TreeNode* node, int32_t depth, bool attributesAsElements,
+                    CXPByteBuffer* buffer);
+bool CXML_WriteEndTag(CXML_TreeNode* node, int32_t depth, CXPByteBuffer* buffer);
+CXML_TreeNode* CXML_NextForWrite(CXML_TreeNode* node, CXML_TreeNode* stop, bool pretty,
+                                 int32_t* depth, bool* failed, CXPByteBuffer* buffer);
+// The fixed texts (declaration and section comments with CR LF, CR LF, one tab); false when
+// the buffer cannot grow.
+bool CXML_WriteDeclaration(CXPByteBuffer* buffer);
+bool CXML_WriteBeginComment(CXPByteBuffer* buffer);
+bool CXML_WriteEndComment(CXPByteBuffer* buffer);
+bool CXML_WriteNewline(CXPByteBuffer* buffer);
+bool CXML_WriteTab(CXPByteBuffer* buffer);
