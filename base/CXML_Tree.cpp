@@ -494,7 +494,7 @@ void XMLCALL on_end(void* data, const XML_Char*) {
     st->current = st->current->GetParent();
 }
 
-void XMLCALL on_text(void* data, const XML_Char* s, int len) {
+void XMLCALL CXML_OnText(void* data, const XML_Char* s, int len) {
   auto* st = static_cast<ParseState*>(data);
   if (len <= 0)
     return;
@@ -507,6 +507,12 @@ void XMLCALL on_text(void* data, const XML_Char* s, int len) {
   if (st->pending.empty())
     st->pendingLine = line_of(st);
   st->pending.append(s, static_cast<size_t>(len));
+}
+
+// Mode 1's handler: it gathers like CXML_OnText; flush_text then drops the runs that are
+// entirely white space.
+void XMLCALL CXML_OnTextSkipBlank(void* data, const XML_Char* s, int len) {
+  CXML_OnText(data, s, len);
 }
 
 // The text is UTF-8 in the tree whatever the file declared, so the declaration says so.
@@ -647,7 +653,7 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
   ParseState state{parser, document, mode, std::string(), 0};
   XML_SetUserData(parser, &state);
   XML_SetElementHandler(parser, &on_start, &on_end);
-  XML_SetDefaultHandler(parser, &on_text);
+  XML_SetDefaultHandler(parser, mode == 1 ? &CXML_OnTextSkipBlank : &CXML_OnText);
   XML_SetXmlDeclHandler(parser, &on_declaration);
   const bool ok = XML_Parse(parser, utf8.data(), static_cast<int>(utf8.size()), 1) != XML_STATUS_ERROR;
   flush_text(&state);
