@@ -100,6 +100,7 @@ bool try_candidate(const BPath& candidate, const char* stage, BString* out) {
 // ============================================================================================
 
 bool BFileSearch::FindFile(BString* name, int32_t kind, bool allowLocate) {
+  const BFileSearchGuard hold;
   if (!name)
     return false;
   const int32_t depth = GetSearchDepth();
@@ -194,6 +195,7 @@ bool BFileSearch::FindFile(BString* name, int32_t kind, bool allowLocate) {
 
 bool BFileSearch::LocateFile(BString* name, int32_t kind, bool allowLocate, bool recordMissing,
                              bool convert) {
+  const BFileSearchGuard hold;
   if (!name)
     return false;
   const BString original = *name;
@@ -221,6 +223,7 @@ bool BFileSearch::LocateFile(BString* name, int32_t kind, bool allowLocate, bool
 // ============================================================================================
 
 bool BFileSearch::CheckExistsUnderRoot(int32_t rootIndex, BString* name, int32_t kind) {
+  const BFileSearchGuard hold;
   if (!name || rootIndex < 0 || rootIndex >= GetRootCount())
     return false;
   const BString root = GetRoot(rootIndex);
@@ -266,6 +269,7 @@ bool BFileSearch::CheckExistsUnderRoot(int32_t rootIndex, BString* name, int32_t
 }
 
 bool BFileSearch::CheckFileFound(const BString& requested, BString* out, bool log) {
+  const BFileSearchGuard hold;
   if (!out)
     return false;
   auto check = [&](const BString& key, const char* stage) {
@@ -294,6 +298,7 @@ bool BFileSearch::CheckFileFound(const BString& requested, BString* out, bool lo
 
 bool BFileSearch::CheckFileNameComplete(const BString& requested, BString* out, int32_t kind,
                                         bool recursive) {
+  const BFileSearchGuard hold;
   BFileSearchLogf("CheckFileNameComplete\n");
   if (SearchPathList(requested, out, kind, recursive))
     return true;
@@ -309,6 +314,7 @@ bool BFileSearch::CheckFileNameComplete(const BString& requested, BString* out, 
 
 bool BFileSearch::SearchPathList(const BString& requested, BString* out, int32_t kind,
                                  bool recursive) {
+  const BFileSearchGuard hold;
   if (!out)
     return false;
   if (recursive)
@@ -329,6 +335,7 @@ bool BFileSearch::SearchPathList(const BString& requested, BString* out, int32_t
 }
 
 bool BFileSearch::FindInSearchPath(const BSearchPath& entry, BString* name, int32_t kind) {
+  const BFileSearchGuard hold;
   if (!name || !BFileSearchEntryServes(entry.kind, kind))
     return false;
   BFileSearchLogf("pt:%s %s - %s", KindName(entry.kind), entry.path.GetNativePath(),
@@ -351,6 +358,7 @@ bool BFileSearch::FindInSearchPath(const BSearchPath& entry, BString* name, int3
 }
 
 bool BFileSearch::FindFileInFolder(const BSearchPath& entry, BString* name) {
+  const BFileSearchGuard hold;
   if (!name || name->IsEmpty())
     return false;
   BPath path(entry.path.GetPath(), kPathNative, entry.path.GetRootPath());
@@ -379,6 +387,7 @@ bool BFileSearch::FindFileInFolder(const BSearchPath& entry, BString* name) {
 }
 
 bool BFileSearch::SearchSubfolders(const BString& requested, BString* out, int32_t kind) {
+  const BFileSearchGuard hold;
   if (!out)
     return false;
   BFileSearchLogf("*Recursively searching in subpaths of pathList - %s", TimeText().String());
@@ -409,6 +418,7 @@ bool BFileSearch::SearchSubfolders(const BString& requested, BString* out, int32
 
 bool BFileSearch::FindInSearchPathRecursive(const BSearchPath& entry, BString* name,
                                             int32_t kind) {
+  const BFileSearchGuard hold;
   if (!name)
     return false;
   FolderIds visited;

@@ -4,7 +4,9 @@
 // found and missing files, saved states, the search depth, the host's locate hook and the
 // "debugBFileSearch.log" trace.
 //
-// The state is process-wide and not locked: searches and changes run on one thread at a time.
+// The state is process-wide and locked: any thread may search and change it. The lock is let go
+// while the host's locate handler runs. Pointers from GetSearchPathAt stay valid only until the
+// list changes.
 #pragma once
 
 #include "base/BArray.h"

@@ -13,10 +13,13 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,6 +54,31 @@ SearchState& state() {
   return *s;
 }
 
+struct SearchLockState {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::thread::id owner;
+  int32_t levels = 0;
+};
+
+SearchLockState& search_lock() {
+  static SearchLockState* s = new SearchLockState;  // outlives every static that may search
+  return *s;
+}
+
+void take_search_lock(int32_t levels) {
+  SearchLockState& l = search_lock();
+  std::unique_lock<std::mutex> hold(l.mutex);
+  const std::thread::id me = std::this_thread::get_id();
+  if (l.levels > 0 && l.owner == me) {
+    l.levels += levels;
+    return;
+  }
+  l.released.wait(hold, [&l] { return l.levels == 0; });
+  l.owner = me;
+  l.levels = levels;
+}
+
 bool unsigned_less(int32_t a, int32_t b) {
   return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
 }
@@ -82,13 +110,47 @@ void copy_paths(const BArray<BFileSearch::BSearchPath*>& from,
 // Start and end
 // ============================================================================================
 
+void BFileSearchLock::Lock() {
+  take_search_lock(1);
+}
+
+void BFileSearchLock::Unlock() {
+  SearchLockState& l = search_lock();
+  std::lock_guard<std::mutex> hold(l.mutex);
+  if (l.levels <= 0 || l.owner != std::this_thread::get_id())
+    return;
+  if (--l.levels == 0) {
+    l.owner = std::thread::id();
+    l.released.notify_one();
+  }
+}
+
+int32_t BFileSearchLock::Suspend() {
+  SearchLockState& l = search_lock();
+  std::lock_guard<std::mutex> hold(l.mutex);
+  if (l.levels <= 0 || l.owner != std::this_thread::get_id())
+    return 0;
+  const int32_t levels = l.levels;
+  l.levels = 0;
+  l.owner = std::thread::id();
+  l.released.notify_one();
+  return levels;
+}
+
+void BFileSearchLock::Resume(int32_t levels) {
+  if (levels > 0)
+    take_search_lock(levels);
+}
+
 void BFileSearch::Initialize() {
+  const BFileSearchGuard hold;
   state().paths.SetGrowStep(100);
   for (int32_t kind : {kSearchAll, kSearchImage, kSearchGeometry, kSearchSpecific})
     RegisterKind(kind);
 }
 
 void BFileSearch::Shutdown() {
+  const BFileSearchGuard hold;
   ClearSearchPaths();
   ClearFoundFiles();
   DeleteAllSavedSearchPaths();
@@ -100,6 +162,7 @@ void BFileSearch::Shutdown() {
 
 bool BFileSearch::AddSearchPath(const BPath& path, int32_t kind, bool refuseDuplicate,
                                 bool recursive) {
+  const BFileSearchGuard hold;
   if (path.GetPathLength() == 0)
     return false;
   auto& paths = state().paths;
@@ -128,6 +191,7 @@ bool BFileSearch::AddSearchPath(const BPath& path, int32_t kind, bool refuseDupl
 }
 
 bool BFileSearch::AddSearchPathFirst(const BPath& path, int32_t kind, bool recursive) {
+  const BFileSearchGuard hold;
   if (path.GetPathLength() == 0)
     return false;
   auto& paths = state().paths;
@@ -148,6 +212,7 @@ bool BFileSearch::AddSearchPathFirst(const BPath& path, int32_t kind, bool recur
 }
 
 bool BFileSearch::RemoveSearchPath(const BPath& path, int32_t kind, bool recursive) {
+  const BFileSearchGuard hold;
   auto& paths = state().paths;
   for (int64_t i = 0; i < paths.GetCount(); ++i) {
     BSearchPath* e = paths[i];
@@ -165,6 +230,7 @@ bool BFileSearch::RemoveSearchPath(const BPath& path, int32_t kind, bool recursi
 }
 
 int32_t BFileSearch::IndexOfSearchPath(const BPath& path, int32_t kind) {
+  const BFileSearchGuard hold;
   auto& paths = state().paths;
   for (int64_t i = 0; i < paths.GetCount(); ++i)
     if (paths[i] && paths[i]->kind == kind && paths[i]->path.IsSamePath(path))
@@ -173,6 +239,7 @@ int32_t BFileSearch::IndexOfSearchPath(const BPath& path, int32_t kind) {
 }
 
 void BFileSearch::ClearSearchPaths() {
+  const BFileSearchGuard hold;
   auto& paths = state().paths;
   for (int64_t i = 0; i < paths.GetCount(); ++i)
     delete paths[i];
@@ -180,6 +247,7 @@ void BFileSearch::ClearSearchPaths() {
 }
 
 void BFileSearch::PromoteSearchPath(int32_t index) {
+  const BFileSearchGuard hold;
   auto& paths = state().paths;
   if (index <= 0 || index >= paths.GetCount() || !paths[index])
     return;
@@ -193,6 +261,7 @@ void BFileSearch::PromoteSearchPath(int32_t index) {
 }
 
 void BFileSearch::BringSearchPathsToFront(const char* folder, int32_t kind) {
+  const BFileSearchGuard hold;
   const BPath inside(folder, kPathNative);
   auto& paths = state().paths;
   BArray<BSearchPath> moving(8, 4);
@@ -206,10 +275,12 @@ void BFileSearch::BringSearchPathsToFront(const char* folder, int32_t kind) {
 }
 
 int32_t BFileSearch::GetSearchPathCount() {
+  const BFileSearchGuard hold;
   return static_cast<int32_t>(state().paths.GetCount());
 }
 
 const BFileSearch::BSearchPath* BFileSearch::GetSearchPathAt(int32_t index) {
+  const BFileSearchGuard hold;
   auto& paths = state().paths;
   return (index >= 0 && index < paths.GetCount()) ? paths[index] : nullptr;
 }
@@ -219,15 +290,18 @@ const BFileSearch::BSearchPath* BFileSearch::GetSearchPathAt(int32_t index) {
 // ============================================================================================
 
 int32_t BFileSearch::GetRootCount() {
+  const BFileSearchGuard hold;
   return static_cast<int32_t>(state().roots.GetCount());
 }
 
 BString BFileSearch::GetRoot(int32_t index) {
+  const BFileSearchGuard hold;
   auto& roots = state().roots;
   return (index >= 0 && index < roots.GetCount()) ? roots[index] : BString();
 }
 
 bool BFileSearch::AddRoot(const char* text) {
+  const BFileSearchGuard hold;
   if (!text)
     return false;
   auto& roots = state().roots;
@@ -237,14 +311,17 @@ bool BFileSearch::AddRoot(const char* text) {
 }
 
 bool BFileSearch::InsertRootFirst(const char* text) {
+  const BFileSearchGuard hold;
   return text && state().roots.InsertAt(0, BString(text));
 }
 
 bool BFileSearch::RemoveRootAt(int32_t index) {
+  const BFileSearchGuard hold;
   return state().roots.RemoveAt(index);
 }
 
 int32_t BFileSearch::IndexOfRoot(const char* text) {
+  const BFileSearchGuard hold;
   auto& roots = state().roots;
   for (int64_t i = 0; i < roots.GetCount(); ++i)
     if (roots[i].CompareNoCase(text) == 0)
@@ -253,6 +330,7 @@ int32_t BFileSearch::IndexOfRoot(const char* text) {
 }
 
 bool BFileSearch::MoveRootToFront(const char* text, bool addWhenAbsent) {
+  const BFileSearchGuard hold;
   const int32_t i = IndexOfRoot(text);
   if (i >= 0) {
     const BString root = state().roots[i];
@@ -269,6 +347,7 @@ bool BFileSearch::MoveRootToFront(const char* text, bool addWhenAbsent) {
 // ============================================================================================
 
 bool BFileSearch::RegisterKind(int32_t kind) {
+  const BFileSearchGuard hold;
   if (IndexOfKind(kind) >= 0)
     return true;
   state().kinds.Append(static_cast<uint32_t>(kind));
@@ -277,19 +356,23 @@ bool BFileSearch::RegisterKind(int32_t kind) {
 }
 
 int32_t BFileSearch::KindAt(int32_t index) {
+  const BFileSearchGuard hold;
   auto& kinds = state().kinds;
   return (index >= 0 && index < kinds.GetCount()) ? static_cast<int32_t>(kinds[index]) : -1;
 }
 
 int32_t BFileSearch::IndexOfKind(int32_t kind) {
+  const BFileSearchGuard hold;
   return static_cast<int32_t>(state().kinds.IndexOf(static_cast<uint32_t>(kind)));
 }
 
 void BFileSearch::GetKindRoot(BPath* out, int32_t kind) {
+  const BFileSearchGuard hold;
   GetKindRootAt(out, IndexOfKind(kind));
 }
 
 void BFileSearch::GetKindRootAt(BPath* out, int32_t index) {
+  const BFileSearchGuard hold;
   if (!out)
     return;
   auto& roots = state().kindRoots;
@@ -300,6 +383,7 @@ void BFileSearch::GetKindRootAt(BPath* out, int32_t index) {
 }
 
 void BFileSearch::SetKindRoot(int32_t kind, const BPath& path) {
+  const BFileSearchGuard hold;
   const int32_t i = IndexOfKind(kind);
   if (i >= 0 && state().kinds.GetCount() == state().kindRoots.GetCount())
     state().kindRoots[i] = BHalvoPath(path);
@@ -310,19 +394,23 @@ void BFileSearch::SetKindRoot(int32_t kind, const BPath& path) {
 // ============================================================================================
 
 void BFileSearch::SetFoundFile(const char16_t* name, const char16_t* path) {
+  const BFileSearchGuard hold;
   SetFoundFile(utf8(name).String(), utf8(path).String());
 }
 
 void BFileSearch::SetFoundFile(const char* name, const char* path) {
+  const BFileSearchGuard hold;
   if (name && path)
     state().found.SetAt(name, path);
 }
 
 bool BFileSearch::LookupFoundFile(const char16_t* name, BString* out) {
+  const BFileSearchGuard hold;
   return LookupFoundFile(utf8(name).String(), out);
 }
 
 bool BFileSearch::LookupFoundFile(const char* name, BString* out) {
+  const BFileSearchGuard hold;
   BString value;
   if (!name || !state().found.Lookup(name, value))
     return false;
@@ -332,19 +420,23 @@ bool BFileSearch::LookupFoundFile(const char* name, BString* out) {
 }
 
 bool BFileSearch::ForgetFoundFile(const char16_t* name) {
+  const BFileSearchGuard hold;
   return ForgetFoundFile(utf8(name).String());
 }
 
 bool BFileSearch::ForgetFoundFile(const char* name) {
+  const BFileSearchGuard hold;
   return name && state().found.RemoveKey(name);
 }
 
 void BFileSearch::ClearFoundFiles() {
+  const BFileSearchGuard hold;
   state().found.RemoveAll();
 }
 
 bool BFileSearch::RememberFoundFile(const BString& requested, const BString& found, int32_t kind,
                                     bool notify) {
+  const BFileSearchGuard hold;
   if (found == requested)
     return false;
   if (notify) {
@@ -360,12 +452,14 @@ bool BFileSearch::RememberFoundFile(const BString& requested, const BString& fou
 }
 
 void BFileSearch::AddMissingFile(const char* name) {
+  const BFileSearchGuard hold;
   if (!name || IsMissingFile(name))
     return;
   state().missing.Append(bare_name(name));
 }
 
 bool BFileSearch::IsMissingFile(const char* name, int32_t* index) {
+  const BFileSearchGuard hold;
   const int64_t i = name ? state().missing.IndexOf(bare_name(name)) : -1;
   if (index)
     *index = static_cast<int32_t>(i);
@@ -373,15 +467,18 @@ bool BFileSearch::IsMissingFile(const char* name, int32_t* index) {
 }
 
 bool BFileSearch::RemoveMissingFileAt(int32_t index) {
+  const BFileSearchGuard hold;
   return state().missing.RemoveAt(index);
 }
 
 bool BFileSearch::RemoveMissingFile(const char* name) {
+  const BFileSearchGuard hold;
   int32_t i = -1;
   return IsMissingFile(name, &i) && RemoveMissingFileAt(i);
 }
 
 void BFileSearch::ClearMissingFiles() {
+  const BFileSearchGuard hold;
   state().missing.Empty();
 }
 
@@ -390,6 +487,7 @@ void BFileSearch::ClearMissingFiles() {
 // ============================================================================================
 
 int32_t BFileSearch::SaveSearchPaths() {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   const int32_t start = s.lastSavedId;
   int32_t id = start;
@@ -408,6 +506,7 @@ int32_t BFileSearch::SaveSearchPaths() {
 }
 
 bool BFileSearch::RestoreSearchPaths(int32_t id) {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   auto it = s.saved.find(id);
   if (it == s.saved.end())
@@ -419,10 +518,12 @@ bool BFileSearch::RestoreSearchPaths(int32_t id) {
 }
 
 bool BFileSearch::DeleteSavedSearchPaths(int32_t id) {
+  const BFileSearchGuard hold;
   return state().saved.erase(id) > 0;
 }
 
 void BFileSearch::DeleteAllSavedSearchPaths() {
+  const BFileSearchGuard hold;
   state().saved.clear();
 }
 
@@ -431,38 +532,52 @@ void BFileSearch::DeleteAllSavedSearchPaths() {
 // ============================================================================================
 
 int32_t BFileSearch::GetSearchDepth() {
+  const BFileSearchGuard hold;
   return state().depth;
 }
 
 void BFileSearch::SetSearchDepth(int32_t depth) {
+  const BFileSearchGuard hold;
   state().depth = depth;
 }
 
 BLocateFileHandler* BFileSearch::GetLocateHandler() {
+  const BFileSearchGuard hold;
   return state().locateHandler;
 }
 
 void BFileSearch::SetLocateHandler(BLocateFileHandler* handler) {
+  const BFileSearchGuard hold;
   state().locateHandler = handler;
 }
 
 bool BFileSearch::GetLocateEnabled() {
+  const BFileSearchGuard hold;
   return state().locateEnabled;
 }
 
 void BFileSearch::SetLocateEnabled(bool enabled) {
+  const BFileSearchGuard hold;
   state().locateEnabled = enabled;
 }
 
 bool BFileSearch::CallLocateHandler(int32_t code, const BString& requested, BString* found,
                                     int32_t kind) {
-  BLocateFileHandler* handler = state().locateHandler;
+  BLocateFileHandler* handler = nullptr;
+  {
+    const BFileSearchGuard hold;
+    handler = state().locateHandler;
+  }
   if (!handler || !found)
     return false;
-  return handler->LocateFile(code, requested, found, BString("*.*"), kind);
+  const int32_t levels = BFileSearchLock::Suspend();
+  const bool located = handler->LocateFile(code, requested, found, BString("*.*"), kind);
+  BFileSearchLock::Resume(levels);
+  return located;
 }
 
 void BFileSearch::SetDebugMode(bool on, const BPath& logPath) {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   s.debug = on;
   if (!s.logPath)
@@ -471,10 +586,12 @@ void BFileSearch::SetDebugMode(bool on, const BPath& logPath) {
 }
 
 bool BFileSearch::GetDebugMode() {
+  const BFileSearchGuard hold;
   return state().debug;
 }
 
 void BFileSearch::GetSearchLogPath(BPath* out) {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   if (!s.logPath)
     s.logPath = std::make_unique<BPath>(BHalvoPath("debugBFileSearch.log", kPathNative));
@@ -483,6 +600,7 @@ void BFileSearch::GetSearchLogPath(BPath* out) {
 }
 
 void BFileSearch::OpenSearchLog() {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   if (s.log)
     return;
@@ -492,6 +610,7 @@ void BFileSearch::OpenSearchLog() {
 }
 
 void BFileSearch::LogSearch(const char* text) {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   if (!s.debug || !s.log || !text)
     return;
@@ -500,6 +619,7 @@ void BFileSearch::LogSearch(const char* text) {
 }
 
 void BFileSearch::CloseSearchLog() {
+  const BFileSearchGuard hold;
   SearchState& s = state();
   s.logPath.reset();
   if (s.log)

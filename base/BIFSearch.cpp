@@ -3,6 +3,32 @@
 #include <cstring>
 #include <string>
 
+// ==== WDSSessionInfo ====
+
+int32_t WDSSessionInfo::OpenQuery(const char*, const char*) {
+  Close();
+  return kBIFSUnavailable;
+}
+
+const void* WDSSessionInfo::GetColumn(int64_t, int32_t, int32_t* type) {
+  if (type) *type = 0;
+  return nullptr;
+}
+
+// ==== The indexer's objects ====
+
+namespace {
+int32_t no_object(void** out) {
+  if (out) *out = nullptr;
+  return kBIFSUnavailable;
+}
+}  // namespace
+
+int32_t BIFSCreateSearchManager(void** out) { return no_object(out); }
+int32_t BIFSGetSystemCatalog(void** out) { return no_object(out); }
+int32_t BIFSGetQueryHelper(void** out) { return no_object(out); }
+int32_t BIFSGetCrawlScopeManager(void** out) { return no_object(out); }
+
 // ==== BIFSResult ====
 
 const void* BIFSResult::GetColumnValue(int32_t, int32_t* type) const {

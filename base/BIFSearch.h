@@ -17,6 +17,24 @@ constexpr int32_t kBIFSUnavailable = static_cast<int32_t>(0x80004001u);
 
 class BIFSearch;
 
+// The indexer query of one search. With no indexer it never opens: OpenQuery answers
+// kBIFSUnavailable, there are no rows and no columns.
+class WDSSessionInfo {
+ public:
+  WDSSessionInfo() = default;
+  virtual ~WDSSessionInfo() { Close(); }
+  int32_t OpenQuery(const char* connection, const char* sql);
+  void Close() { fOpen = false; }
+  // Always 0.
+  int64_t GetRowCount() { return 0; }
+  // Null: there are no rows.
+  const void* GetColumn(int64_t row, int32_t column, int32_t* type);
+  bool IsOpen() const { return fOpen; }
+
+ private:
+  bool fOpen = false;
+};
+
 // One result by index; default (null, -1).
 class BIFSResult {
  public:
@@ -67,6 +85,8 @@ class BIFSearch {
   void Log(const char* text);
   void Reset() {}
   void StopHelpers() {}
+  // Called on a helper's thread when its query ended; no helpers run here.
+  void OnHelperComplete() {}
   void PrintResults();
 
  private:
@@ -89,6 +109,12 @@ bool BIFSIsFolderIndexed(const BPath& folder);
 bool BIFSAddFolderToIndex(const BPath& folder);
 bool BIFSNotifyFolderChanged(const BPath& folder, bool directory, int32_t priority);
 bool BIFSIsAvailable();
+// The indexer's manager, catalog "SystemIndex", query helper and crawl-scope manager: each sets
+// *out to null and answers kBIFSUnavailable.
+int32_t BIFSCreateSearchManager(void** out);
+int32_t BIFSGetSystemCatalog(void** out);
+int32_t BIFSGetQueryHelper(void** out);
+int32_t BIFSGetCrawlScopeManager(void** out);
 void BIFSLogText(FILE* file, const char* text);
 void BIFSLogWide(FILE* file, const char16_t* text);
 // Walks both texts while both have characters; '/' and '\' count as equal.

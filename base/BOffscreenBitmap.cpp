@@ -94,6 +94,7 @@ CPB_PixelDesc* BOffscreenBitmap::LockPixels() {
 
 int BOffscreenBitmap::GetPixel(int32_t x, int32_t y, uint8_t out[4]) const {
   if (!fOffscreen || !fOffscreen->fValid || !out) return 0;
+  if (x < 0 || y < 0 || x >= fOffscreen->fWidth || y >= fOffscreen->fHeight) return 0;
   fOffscreen->GetPixel(x, y, out);
   return 1;
 }

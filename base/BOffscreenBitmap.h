@@ -36,7 +36,7 @@ class BOffscreenBitmap {
   CPB_PixelDesc* LockPixels();
   void UnlockPixels() { fPixels = nullptr; }
   // The pixel's bytes (blue, green, red, alpha), row 0 at the top; 1, or 0 without an
-  // offscreen. No range check.
+  // offscreen or for a point outside the bitmap (out is then left alone).
   int GetPixel(int32_t x, int32_t y, uint8_t out[4]) const;
   uint8_t* GetBits() const;
   int32_t GetRowBytes() const;

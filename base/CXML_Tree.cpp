@@ -67,6 +67,12 @@ CXML_TreeNode::CXML_TreeNode(CXML_TreeNode* parent) {
   fValid = parent ? InsertInto(parent) != nullptr : true;
 }
 
+namespace {
+CXML_TreeNode* as_node(IXML_TreeNode* node) {
+  return dynamic_cast<CXML_TreeNode*>(node);
+}
+}  // namespace
+
 CXML_TreeNode::~CXML_TreeNode() {
   fValid = false;
   RemoveAttributes();
@@ -76,7 +82,7 @@ CXML_TreeNode::~CXML_TreeNode() {
   fText.Clear();
 }
 
-CXML_TreeNode* CXML_TreeNode::GetNextInDocument(const CXML_TreeNode* stop, int32_t* depth) const {
+CXML_TreeNode* CXML_TreeNode::GetNextInDocument(const IXML_TreeNode* stop, int32_t* depth) const {
   if (fFirstChild) {
     if (depth)
       ++*depth;
@@ -118,7 +124,38 @@ CXML_TreeNode* CXML_TreeNode::GetLastSibling() const {
   return const_cast<CXML_TreeNode*>(n);
 }
 
-bool CXML_TreeNode::SwapWith(CXML_TreeNode* other) {
+void CXML_TreeNode::SetParent(IXML_TreeNode* node) {
+  fParent = as_node(node);
+}
+
+void CXML_TreeNode::SetFirstChild(IXML_TreeNode* node) {
+  fFirstChild = as_node(node);
+  RecountChildren();
+}
+
+void CXML_TreeNode::SetPrevSibling(IXML_TreeNode* node) {
+  fPrev = as_node(node);
+  if (fParent)
+    fParent->RecountChildren();
+}
+
+void CXML_TreeNode::SetNextSibling(IXML_TreeNode* node) {
+  fNext = as_node(node);
+  if (fParent)
+    fParent->RecountChildren();
+}
+
+void CXML_TreeNode::RecountChildren() {
+  fChildCount = 0;
+  fLastChild = nullptr;
+  for (CXML_TreeNode* c = fFirstChild; c && fChildCount < INT32_MAX; c = c->fNext) {
+    fLastChild = c;
+    ++fChildCount;
+  }
+}
+
+bool CXML_TreeNode::SwapWith(IXML_TreeNode* otherNode) {
+  CXML_TreeNode* other = as_node(otherNode);
   if (!other || other->fParent != fParent || !fParent)
     return false;
   if (other == this)
@@ -135,7 +172,8 @@ bool CXML_TreeNode::SwapWith(CXML_TreeNode* other) {
   return true;
 }
 
-bool CXML_TreeNode::MoveTo(CXML_TreeNode* newParent) {
+bool CXML_TreeNode::MoveTo(IXML_TreeNode* newParentNode) {
+  CXML_TreeNode* newParent = as_node(newParentNode);
   if (!newParent)
     return false;
   for (const CXML_TreeNode* a = newParent; a; a = a->fParent)
@@ -184,8 +222,9 @@ bool CXML_TreeNode::DetachAndDelete() {
   return true;
 }
 
-CXML_TreeNode* CXML_TreeNode::AddChild(CXML_TreeNode* parent, const char* t, int32_t length,
+CXML_TreeNode* CXML_TreeNode::AddChild(IXML_TreeNode* parentNode, const char* t, int32_t length,
                                        int32_t type, int32_t* outIndex, int32_t position) {
+  CXML_TreeNode* parent = as_node(parentNode);
   if (!parent)
     return nullptr;
   auto node = std::make_unique<CXML_TreeNode>();
@@ -198,8 +237,9 @@ CXML_TreeNode* CXML_TreeNode::AddChild(CXML_TreeNode* parent, const char* t, int
   return node.release();
 }
 
-CXML_TreeNode* CXML_TreeNode::InsertInto(CXML_TreeNode* parent, int32_t* outIndex,
+CXML_TreeNode* CXML_TreeNode::InsertInto(IXML_TreeNode* parentNode, int32_t* outIndex,
                                          int32_t position) {
+  CXML_TreeNode* parent = as_node(parentNode);
   if (!parent || fParent)
     return nullptr;
   for (const CXML_TreeNode* a = parent; a; a = a->fParent)
@@ -261,55 +301,65 @@ bool CXML_TreeNode::SetText(const char* t, int32_t length) {
 
 bool CXML_TreeNode::SetAttributes(const char* const* pairs) {
   RemoveAttributes();
+  fAttributes.SetGrowStep(100);
   if (!pairs)
     return true;
   for (size_t i = 0; pairs[i]; i += 2) {
     auto attribute = std::make_unique<CXML_Attribute>();
     if (!attribute->SetName(pairs[i]) || !attribute->SetValue(pairs[i + 1] ? pairs[i + 1] : ""))
       return false;
-    fAttributes.push_back(std::move(attribute));
+    if (!AppendAttribute(std::move(attribute)))
+      return false;
     if (!pairs[i + 1])
       break;
   }
   return true;
 }
 
+bool CXML_TreeNode::AppendAttribute(std::unique_ptr<CXML_Attribute> attribute) {
+  if (!fAttributes.Append(attribute.get()))
+    return false;
+  attribute.release();  // the list owns it now
+  return true;
+}
+
 void CXML_TreeNode::RemoveAttributes() {
-  while (!fAttributes.empty())
-    fAttributes.pop_back();
+  for (int32_t i = fAttributes.Count() - 1; i >= 0; --i)
+    delete AttributeAt(i);
+  (void)fAttributes.SetCount(0);
 }
 
 bool CXML_TreeNode::GetAttributeNameLength(int32_t index, uint32_t* out) const {
   if (index < 0 || index >= GetAttributeCount() || !out)
     return false;
-  *out = fAttributes[static_cast<size_t>(index)]->name.Length();
+  *out = AttributeAt(index)->name.Length();
   return true;
 }
 
 bool CXML_TreeNode::GetAttributeValueLength(int32_t index, uint32_t* out) const {
   if (index < 0 || index >= GetAttributeCount() || !out)
     return false;
-  *out = fAttributes[static_cast<size_t>(index)]->value.Length();
+  *out = AttributeAt(index)->value.Length();
   return true;
 }
 
 const CXPString& CXML_TreeNode::GetAttributeName(int32_t index) const {
   if (index < 0 || index >= GetAttributeCount())
     return empty_fallback();
-  return fAttributes[static_cast<size_t>(index)]->name;
+  return AttributeAt(index)->name;
 }
 
 const CXPString& CXML_TreeNode::GetAttributeValue(int32_t index) const {
   if (index < 0 || index >= GetAttributeCount())
     return error_fallback();
-  return fAttributes[static_cast<size_t>(index)]->value;
+  return AttributeAt(index)->value;
 }
 
 const CXML_Attribute* CXML_TreeNode::FindAttributeRecord(const char* name) const {
   const char* wanted = name ? name : "";
-  for (const auto& a : fAttributes)
-    if (std::strcmp(a->name.CStr(), wanted) == 0)
-      return a.get();
+  for (int32_t i = 0; i < fAttributes.Count(); ++i)
+    if (std::strcmp(AttributeAt(i)->name.CStr(), wanted) == 0)
+      return AttributeAt(i);
   return nullptr;
 }
 
@@ -386,14 +436,13 @@ bool CXML_TreeNode::SetAttributeInt(const char* name, int32_t value) {
 
 bool CXML_TreeNode::SetAttribute(const char* name, const char* t) {
   const char* wanted = name ? name : "";
-  for (auto& a : fAttributes)
-    if (std::strcmp(a->name.CStr(), wanted) == 0)
-      return a->SetValue(t);
+  for (int32_t i = 0; i < fAttributes.Count(); ++i)
+    if (std::strcmp(AttributeAt(i)->name.CStr(), wanted) == 0)
+      return AttributeAt(i)->SetValue(t);
   auto attribute = std::make_unique<CXML_Attribute>();
   if (!attribute->SetName(wanted) || !attribute->SetValue(t))
     return false;
-  fAttributes.push_back(std::move(attribute));
-  return true;
+  return AppendAttribute(std::move(attribute));
 }
 
 // ==== CXML_Tree - parsing ====
@@ -445,7 +494,7 @@ void XMLCALL on_end(void* data, const XML_Char*) {
     st->current = st->current->GetParent();
 }
 
-void XMLCALL on_text(void* data, const XML_Char* s, int len) {
+void XMLCALL CXML_OnText(void* data, const XML_Char* s, int len) {
   auto* st = static_cast<ParseState*>(data);
   if (len <= 0)
     return;
@@ -458,6 +507,12 @@ void XMLCALL on_text(void* data, const XML_Char* s, int len) {
   if (st->pending.empty())
     st->pendingLine = line_of(st);
   st->pending.append(s, static_cast<size_t>(len));
+}
+
+// Mode 1's handler: it gathers like CXML_OnText; flush_text then drops the runs that are
+// entirely white space.
+void XMLCALL CXML_OnTextSkipBlank(void* data, const XML_Char* s, int len) {
+  CXML_OnText(data, s, len);
 }
 
 // The text is UTF-8 in the tree whatever the file declared, so the declaration says so.
@@ -598,7 +653,7 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
   ParseState state{parser, document, mode, std::string(), 0};
   XML_SetUserData(parser, &state);
   XML_SetElementHandler(parser, &on_start, &on_end);
-  XML_SetDefaultHandler(parser, &on_text);
+  XML_SetDefaultHandler(parser, mode == 1 ? &CXML_OnTextSkipBlank : &CXML_OnText);
   XML_SetXmlDeclHandler(parser, &on_declaration);
   const bool ok = XML_Parse(parser, utf8.data(), static_cast<int>(utf8.size()), 1) != XML_STATUS_ERROR;
   flush_text(&state);

@@ -20,15 +20,13 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const char kBeginComment[] = "<!-- BEGIN This Section added by Quorrindale -->";
 const char kEndComment[] = "<!-- END This Section added by Quorrindale -->";
 
-bool newline(CXPByteBuffer* b) { return b->Append("\r\n", 2); }
+bool line(CXPByteBuffer* b, const char* text) { return b->Append(text) && b->Append("\r\n", 2); }
 
 bool tabs(CXPByteBuffer* b, int32_t depth) {
   for (int32_t i = 0; i < depth; ++i)
-    if (!b->Append("\t", 1)) return false;
+    if (!CXML_WriteTab(b)) return false;
   return true;
 }
-
-bool line(CXPByteBuffer* b, const char* text) { return b->Append(text) && newline(b); }
 
 // Characters XML 1.0 does not allow anywhere (control characters other than tab and line ends)
 // are left out of texts made by code.
@@ -107,14 +105,25 @@ bool is_declaration(const CXML_TreeNode* n) {
   return n->GetType() == kCXML_Text && std::strncmp(t, "<?xml", 5) == 0 && CXPIsSpace(t[5]);
 }
 
-bool write_end_tag(CXML_TreeNode* node, int32_t depth, CXPByteBuffer* b) {
+}  // namespace
+
+// ==== Pieces ====
+
+bool CXML_WriteDeclaration(CXPByteBuffer* b) { return b && line(b, kDeclaration); }
+bool CXML_WriteBeginComment(CXPByteBuffer* b) { return b && line(b, kBeginComment); }
+bool CXML_WriteEndComment(CXPByteBuffer* b) { return b && line(b, kEndComment); }
+bool CXML_WriteNewline(CXPByteBuffer* b) { return b && b->Append("\r\n", 2); }
+bool CXML_WriteTab(CXPByteBuffer* b) { return b && b->Append("\t", 1); }
+
+bool CXML_WriteEndTag(CXML_TreeNode* node, int32_t depth, CXPByteBuffer* b) {
   if (node->GetType() != kCXML_Element) return true;
   if (node->GetIndent() && !tabs(b, depth)) return false;
   if (!b->Append("</") || !b->Append(node->GetText()) || !b->Append(">")) return false;
-  return !node->GetNewline() || newline(b);
+  return !node->GetNewline() || CXML_WriteNewline(b);
 }
 
-bool write_node(CXML_TreeNode* node, int32_t depth, bool attributesAsElements, CXPByteBuffer* b) {
+bool CXML_WriteNode(CXML_TreeNode* node, int32_t depth, bool attributesAsElements,
+                    CXPByteBuffer* b) {
   const int32_t type = node->GetType();
   if (type == kCXML_Document) return true;  // a document node stands only for its children
   if (node->GetIndent() && !tabs(b, depth)) return false;
@@ -150,13 +159,13 @@ bool write_node(CXML_TreeNode* node, int32_t depth, bool attributesAsElements, C
     if (!b->Append(hasChildren ? ">" : "/>")) return false;
   }
   if (type == kCXML_EndTag && !b->Append(">")) return false;
-  return !node->GetNewline() || newline(b);
+  return !node->GetNewline() || CXML_WriteNewline(b);
 }
 
 // The next node to write after node, closing the elements it leaves; null at the end (or on a
 // failure, which *failed tells).
-CXML_TreeNode* next_for_write(CXML_TreeNode* node, CXML_TreeNode* stop, bool pretty,
-                              int32_t* depth, bool* failed, CXPByteBuffer* b) {
+CXML_TreeNode* CXML_NextForWrite(CXML_TreeNode* node, CXML_TreeNode* stop, bool pretty,
+                                 int32_t* depth, bool* failed, CXPByteBuffer* b) {
   *failed = false;
   if (node->GetFirstChild()) {
     ++*depth;
@@ -167,18 +176,20 @@ CXML_TreeNode* next_for_write(CXML_TreeNode* node, CXML_TreeNode* stop, bool pre
     --*depth;
     const bool element = a->GetType() == kCXML_Element;
     if ((element && pretty && !a->GetIndent() && !tabs(b, *depth)) ||
-        !write_end_tag(a, *depth, b) || (element && pretty && !a->GetNewline() && !newline(b))) {
+        !CXML_WriteEndTag(a, *depth, b) ||
+        (element && pretty && !a->GetNewline() && !CXML_WriteNewline(b))) {
       *failed = true;
       return nullptr;
     }
     if (CXML_TreeNode* next = a->GetNextSibling()) {
-      if (!a->IsLoaded() && next->IsLoaded() && !line(b, kEndComment)) {
+      if (!a->IsLoaded() && next->IsLoaded() && !CXML_WriteEndComment(b)) {
         *failed = true;
         return nullptr;
       }
       return next;
     }
-    if (!a->IsLoaded() && a->GetParent() && a->GetParent()->IsLoaded() && !line(b, kEndComment)) {
+    if (!a->IsLoaded() && a->GetParent() && a->GetParent()->IsLoaded() &&
+        !CXML_WriteEndComment(b)) {
       *failed = true;
       return nullptr;
     }
@@ -186,13 +197,15 @@ CXML_TreeNode* next_for_write(CXML_TreeNode* node, CXML_TreeNode* stop, bool pre
   return nullptr;
 }
 
+namespace {
+
 bool write_outline(CXML_TreeNode* node, CXPByteBuffer* b, bool skipBlanks) {
-  if (!node || !CXML_WriteNodeFlat(node, b) || !newline(b)) return false;
+  if (!node || !CXML_WriteNodeFlat(node, b) || !CXML_WriteNewline(b)) return false;
   int32_t depth = 0;
   for (CXML_TreeNode* n = node->GetNextInDocument(node, &depth); n;
        n = n->GetNextInDocument(node, &depth)) {
     if (skipBlanks && is_blank_text(n)) continue;
-    if (!tabs(b, depth - 1) || !CXML_WriteNodeFlat(n, b) || !newline(b)) return false;
+    if (!tabs(b, depth - 1) || !CXML_WriteNodeFlat(n, b) || !CXML_WriteNewline(b)) return false;
   }
   return true;
 }
@@ -304,7 +317,7 @@ bool CXML_WriteChildren(CXML_TreeNode* node, CXPByteBuffer* b, bool pretty, bool
   while (first->GetType() == kCXML_Document && first->GetFirstChild())
     first = first->GetFirstChild();
   const bool declared = is_declaration(first);
-  if (!noDeclaration && !declared && !line(b, kDeclaration)) return false;
+  if (!noDeclaration && !declared && !CXML_WriteDeclaration(b)) return false;
   int32_t depth = 0;
   for (CXML_TreeNode* n = node->GetFirstChild(); n;) {
     // A declaration is only allowed at the very start: any further one (a second document
@@ -315,20 +328,20 @@ bool CXML_WriteChildren(CXML_TreeNode* node, CXPByteBuffer* b, bool pretty, bool
     if (!skip) {
       CXML_TreeNode* prev = n->GetPrevSibling();
       CXML_TreeNode* next = n->GetNextSibling();
-      if (!n->IsLoaded() && prev && prev->IsLoaded() && !line(b, kBeginComment)) return false;
+      if (!n->IsLoaded() && prev && prev->IsLoaded() && !CXML_WriteBeginComment(b)) return false;
       if (pretty && !n->GetIndent() && !tabs(b, depth)) return false;
-      if (!write_node(n, depth, attributesAsElements, b)) return false;
-      if (pretty && !n->GetNewline() && !newline(b)) return false;
+      if (!CXML_WriteNode(n, depth, attributesAsElements, b)) return false;
+      if (pretty && !n->GetNewline() && !CXML_WriteNewline(b)) return false;
       if (n->GetType() == kCXML_Element && !n->GetFirstChild()) {
         const CXML_TreeNode* after = next ? next : n->GetParent();
-        if (!n->IsLoaded() && after && after->IsLoaded() && !line(b, kEndComment)) return false;
-        if (pretty && !n->GetNewline() && !newline(b)) return false;
+        if (!n->IsLoaded() && after && after->IsLoaded() && !CXML_WriteEndComment(b)) return false;
+        if (pretty && !n->GetNewline() && !CXML_WriteNewline(b)) return false;
       } else if (n->GetType() != kCXML_Element) {
-        if (!n->IsLoaded() && next && next->IsLoaded() && !line(b, kEndComment)) return false;
+        if (!n->IsLoaded() && next && next->IsLoaded() && !CXML_WriteEndComment(b)) return false;
       }
     }
     bool failed = false;
-    n = next_for_write(n, node, pretty, &depth, &failed, b);
+    n = CXML_NextForWrite(n, node, pretty, &depth, &failed, b);
     if (failed) return false;
   }
   return true;
@@ -356,7 +369,8 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
   return node && buffer && write_mode(node, mode, buffer, true);
 }
 
-bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, CXML_TreeNode* node, int32_t mode) {
+bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, IXML_TreeNode* treeNode, int32_t mode) {
+  CXML_TreeNode* node = dynamic_cast<CXML_TreeNode*>(treeNode);
   if (!spec || !spec->valid || !spec->text[0] || !node) return false;
   CXPByteBuffer output;
   if (!write_mode(node, mode, &output, false)) return false;
@@ -369,7 +383,7 @@ bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, CXML_TreeNode* node, int32_t
   return replace_file(path.c_str(), data, length);
 }
 
-bool CXML_Tree::WriteFile(const char* path, CXML_TreeNode* node, int32_t mode) {
+bool CXML_Tree::WriteFile(const char* path, IXML_TreeNode* node, int32_t mode) {
   CPB_FileSpec spec;
   return path && (CPB_MakeFileSpec(&spec, path, 0), spec.valid) && WriteFile(&spec, node, mode);
 }

@@ -56,7 +56,9 @@ void HESetLineHookFileVersion(int32_t version) {
 }
 
 void HEFileLineHook(char* line, int32_t bufferSize) {
-  if (!line || bufferSize < 1 || std::strlen(line) > kMaxHookLine)
+  if (!line || bufferSize < 1 ||
+      strnlen(line, static_cast<size_t>(bufferSize)) >= static_cast<size_t>(bufferSize) ||
+      strnlen(line, kMaxHookLine + 1) > kMaxHookLine)
     return;
   BString out;
   if (rewrite(line, &out))

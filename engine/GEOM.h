@@ -70,3 +70,10 @@ class GEOM {
 // The group's bit mask within its word (setting *word), or 0 (word 0) for a null geometry,
 // a null or empty name or an unknown group.
 uint32_t GEOM_FindGroupBit(const GEOM* geometry, const char* name, int32_t* word);
+
+// The geometry code's back-face record: a geometry (not owned) and a count.
+struct GEOM_BackFaceRecord {
+  explicit GEOM_BackFaceRecord(const GEOM* g = nullptr, int32_t n = 0) : geometry(g), count(n) {}
+  const GEOM* geometry;
+  int32_t count;
+};

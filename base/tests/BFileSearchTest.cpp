@@ -4,7 +4,11 @@
 
 #include <catch2/catch.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -257,4 +261,62 @@ TEST_CASE("a shortcut component leads to its folder", "[base][BFileSearch]") {
   FileTree tree("search_lnk");
   tree.File("Real/doc.hv2").Link("Real.lnk", tree.Path("Real"));
   CHECK(find(tree.Path("Real.lnk/doc.hv2"), kSearchAll) == tree.Path("Real/doc.hv2"));
+}
+
+// A host whose locate answer comes from another thread that searches too, as a host that asks
+// its interface thread does.
+struct ForwardingHandler : BLocateFileHandler {
+  bool LocateFile(int32_t code, const BString&, BString*, const BString&, int32_t) override {
+    if (code != 2)
+      return false;
+    pending = std::async(std::launch::async, [] { return BFileSearch::GetRootCount(); });
+    answered = pending.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    return false;
+  }
+  std::future<int32_t> pending;
+  bool answered = false;
+};
+
+TEST_CASE("threads search and learn at once", "[base][BFileSearch]") {
+  reset_search();
+  FileTree tree("threads");
+  for (int i = 0; i < 8; ++i)
+    tree.File("Lib/f" + std::to_string(i) + ".jpg");
+  BFileSearch::AddSearchPath(at(tree.Path("Lib")), kSearchAll, true, false);
+
+  // Loaders find, learn and record missing names while another thread rewrites the lists.
+  std::atomic<int> found{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&found, &tree, t] {
+      for (int i = 0; i < 40; ++i) {
+        BString name(("C:\\Old\\f" + std::to_string((i + t) % 8) + ".jpg").c_str());
+        if (BFileSearch::LocateFile(&name, kSearchImage, false, false, true))
+          ++found;
+        BString missing(("C:\\Old\\none" + std::to_string(i) + ".jpg").c_str());
+        CHECK_FALSE(BFileSearch::LocateFile(&missing, kSearchImage, false, true, true));
+        BFileSearch::AddSearchPath(at(tree.Path("Lib")), kSearchAll - (i % 3), true, false);
+      }
+    });
+  workers.emplace_back([&tree] {
+    for (int i = 0; i < 40; ++i) {
+      const int32_t id = BFileSearch::SaveSearchPaths();
+      BFileSearch::AddSearchPath(at(tree.Path("Lib/x" + std::to_string(i))), kSearchAll, true,
+                                 false);
+      BFileSearch::ClearFoundFiles();
+      BFileSearch::RestoreSearchPaths(id);
+      BFileSearch::DeleteSavedSearchPaths(id);
+    }
+  });
+  for (std::thread& w : workers)
+    w.join();
+  CHECK(found.load() == 4 * 40);
+
+  // The host's handler runs without the search lock.
+  ForwardingHandler host;
+  BFileSearch::SetLocateHandler(&host);
+  BString name("Z:\\gone\\nothing.obj");
+  CHECK_FALSE(BFileSearch::FindFile(&name, kSearchGeometry, true));
+  CHECK(host.answered);
+  BFileSearch::SetLocateHandler(nullptr);
 }

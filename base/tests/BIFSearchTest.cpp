@@ -18,6 +18,11 @@ TEST_CASE("the indexer search answers unavailable", "[base]") {
   CHECK_FALSE(BIFSIsUnderIndexedRoot(folder));
   CHECK_FALSE(BIFSAddFolderToIndex(folder));
   CHECK_FALSE(BIFSNotifyFolderChanged(folder, true, 1));
+  void* object = &object;
+  CHECK((BIFSGetCrawlScopeManager(&object) == kBIFSUnavailable && object == nullptr));
+  WDSSessionInfo session;
+  CHECK(session.OpenQuery("provider", "SELECT") == kBIFSUnavailable);
+  CHECK((session.GetRowCount() == 0 && session.GetColumn(1, 0, nullptr) == nullptr));
 
   Progress search;
   search.AddExtension("*.obj");

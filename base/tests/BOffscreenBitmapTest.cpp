@@ -3,6 +3,7 @@
 #include <catch2/catch.hpp>
 
 #include <cstring>
+#include <utility>
 
 #include "engine/HERenderBridge.h"
 #include "engine/raster/CPB_Offscreen.h"
@@ -73,6 +74,8 @@ TEST_CASE("pixels lock, read top-down and stretch into another bitmap", "[base]"
   REQUIRE(image.GetPixel(0, 0, px) == 1);
   CHECK(px[0] == 1);
   CHECK(px[3] == 4);
+  for (const auto& outside : {std::make_pair(-1, 0), {2, 0}, {0, 2}, {0, -1}})
+    CHECK(image.GetPixel(outside.first, outside.second, px) == 0);
 
   BOffscreenBitmap scene;
   scene.Create(4, 4, 0, 0);

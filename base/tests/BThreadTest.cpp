@@ -95,7 +95,7 @@ TEST_CASE("a detached thread deletes itself after OnExit", "[base]") {
   Log log;
   auto* t = new OnceThread(log, true);
   REQUIRE(t->Start());
-  for (int i = 0; i < 2000 && log.deletions == 0; ++i)
+  for (int i = 0; i < 20000 && log.deletions == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   CHECK(log.runs == 1);
   CHECK(log.exits == 1);

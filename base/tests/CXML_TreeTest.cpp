@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -73,6 +74,33 @@ TEST_CASE("nodes link, move and swap among siblings", "[base]") {
   finder.root = &parent;
   finder.SetName("b");
   CHECK(finder.FindFirst(kCXML_Element) == b);
+}
+
+TEST_CASE("trees work through their interfaces, and stored links keep the counts", "[base]") {
+  std::unique_ptr<IXML_Tree> tree(new CXML_Tree);
+  const char text[] = "<a x=\"1\"><b/><c/></a>";
+  REQUIRE(tree->ParseBuffer(text, sizeof text - 1, "doc", 1));
+  IXML_TreeNode* a = tree->GetRoot()->GetFirstChild()->GetFirstChild();
+  REQUIRE(std::string(a->GetText()) == "a");
+  int32_t x = 0;
+  CHECK((a->GetAttributeInt("x", &x) && x == 1));
+  IXML_TreeNode* b = a->GetFirstChild();
+  IXML_TreeNode* c = b->GetNextSibling();
+  IXML_TreeNode* d = a->AddChild(a, "d", -1, kCXML_Element);
+  REQUIRE(d);
+  CHECK(a->CountChildren() == 3);
+
+  // Unlink c by storing links directly: the list is now b, d.
+  b->SetNextSibling(d);
+  d->SetPrevSibling(b);
+  c->SetParent(nullptr);
+  c->SetPrevSibling(nullptr);
+  c->SetNextSibling(nullptr);
+  delete c;
+  CHECK(a->CountChildren() == 2);
+  CHECK(a->GetFirstChild()->GetLastSibling() == d);
+  IXML_TreeNode* e = a->AddChild(a, "e", -1, kCXML_Element);
+  CHECK(d->GetNextSibling() == e);
 }
 
 TEST_CASE("attributes escape stray ampersands and format numbers", "[base]") {

@@ -1,7 +1,10 @@
 #include "base/CXPString.h"
 
+#include "base/CXPPtrArray.h"
+
 #include <catch2/catch.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -187,4 +190,50 @@ TEST_CASE("CXP representations convert between UTF-8 and UTF-16", "[base]") {
   CHECK(std::string(back.Get()) == "a\xC3\xA9\xF0\x9F\x98\x80");
   CXPSysRepStr none("");
   CHECK(none.Get() == nullptr);
+}
+
+TEST_CASE("CXP pointer arrays grow by step or doubling and keep fixed storage", "[base]") {
+  struct Case {
+    uint32_t step;
+    int32_t start, request;
+    bool grow;
+    int32_t capacity;
+  };
+  const Case cases[] = {
+      {0, 4, 5, true, 8},      // doubles
+      {0, 4, 20, true, 20},    // the request beats doubling
+      {100, 4, 5, true, 104},  // by the step
+      {100, 4, 3, true, 4},    // already large enough
+      {100, 8, 3, false, 3},   // exact, and the count is cut
+      {0, 4, 0, false, 0},     // frees the block
+  };
+  for (const Case& c : cases) {
+    CXPPtrArray a;
+    a.SetGrowStep(c.step);
+    REQUIRE(a.Reserve(c.start, false));
+    REQUIRE(a.SetCount(c.start));
+    REQUIRE(a.Reserve(c.request, c.grow));
+    CHECK(a.Capacity() == c.capacity);
+    CHECK(a.Count() == std::min(c.start, c.capacity));
+    CHECK((a.Items() == nullptr) == (c.capacity == 0));
+  }
+
+  CXPPtrArray zeroing(CXPPtrArray::kZeroNewSlots);
+  int x = 0;
+  REQUIRE(zeroing.Append(&x));
+  REQUIRE(zeroing.SetCount(0));
+  REQUIRE(zeroing.SetCount(3));
+  CHECK(zeroing.At(0) == nullptr);
+  CHECK(zeroing.At(2) == nullptr);
+  CHECK_FALSE(zeroing.Reserve(-1, true));
+
+  void* storage[2] = {};
+  CXPPtrArray fixed;
+  fixed.UseFixedStorage(storage, 2);
+  CHECK(fixed.Append(&x));
+  CHECK(fixed.Append(&x));
+  CHECK_FALSE(fixed.Append(&x));  // may not resize borrowed storage
+  CHECK(storage[1] == &x);
+  fixed.Release();
+  CHECK((fixed.Count() == 0 && fixed.Flags() == 0));
 }

@@ -97,6 +97,10 @@ bool CPB_Offscreen::CopyTo(CPB_Offscreen* other, const CPB_Rect* destination,
 }
 
 void CPB_Offscreen::GetPixel(int32_t x, int32_t y, uint8_t out[4]) const {
+  if (!fData || x < 0 || y < 0 || x >= fWidth || y >= fHeight) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
   const int32_t row = fTopDown ? y : fHeight - 1 - y;
   const uint8_t* p = fData + static_cast<int64_t>(row) * fRowBytes + x * fBytesPerPixel;
   out[0] = p[0];

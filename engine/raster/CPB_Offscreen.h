@@ -45,7 +45,8 @@ class CPB_Offscreen {
   // surface; null rectangles mean the whole bitmap or surface. False when invalid.
   bool DrawTo(CPB_Surface* surface, const CPB_Rect* destination, const CPB_Rect* source) const;
   bool CopyTo(CPB_Offscreen* other, const CPB_Rect* destination, const CPB_Rect* source);
-  // The pixel's bytes in memory order (alpha 255 for 3-byte pixels); no range check.
+  // The pixel's bytes in memory order (alpha 255 for 3-byte pixels); zeros for a point outside
+  // the bitmap or without pixels.
   void GetPixel(int32_t x, int32_t y, uint8_t out[4]) const;
   bool GetBounds(CPB_Rect* out) const;
 
