@@ -162,8 +162,9 @@ class AnimTyped : public AnimChannel {
   AnimTyped* Inner() { return static_cast<AnimTyped*>(Innermost()); }
   const AnimTyped* Inner() const { return static_cast<const AnimTyped*>(Innermost()); }
 
-  // For strings: the text a lookup through a pose action returns.
-  mutable V fResultText{};
+  // For strings: the text a lookup through a pose action returns. Such lookups now return a
+  // view of the key text itself, so this stays empty; it is kept so the record keeps its shape.
+  V fResultText{};
 
 };
 
@@ -547,10 +548,15 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
   const int32_t n = k.n;
   if (n == 0) return &kEmpty;
   if (frame <= k.W(0)) return &k.Val(0);
-  // A value read through a pose action is kept in this channel, so the result stays valid.
-  const auto through = [&](const AnimTyped* action, const V& first, int32_t f) {
-    fResultText = ActionValueWithFirst(action, first, f);
-    return &fResultText;
+  // A value read through a pose action is one of the texts the channels hold (the action's
+  // keys, or the key of this channel that stands in for the action's first one), so the view
+  // points into key storage and nothing is written: readers on several threads never meet.
+  const auto through = [&](const AnimTyped* action, const V& first, int32_t f) -> const V* {
+    const AnimTyped* inner = static_cast<const AnimTyped*>(action->Innermost());
+    if (inner != action) return inner->EvalStepping(inner->OwnKeys(), f);
+    View a = action->OwnKeys();
+    if (a.n > 0) a.first = &first;
+    return action->EvalStepping(a, f);
   };
   const int32_t last = n - 1;
   if (frame > k.W(last)) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 const std::string kPath = std::string(KIVO_TEST_BINARY_DIR) + "/channel.txt";
@@ -172,6 +173,20 @@ TEST_CASE("reading tolerates brackets and reports the first error", "[model][leg
   AnimVal negative;
   CHECK(ReadFile(negative, "[ keys -3 ]", 54, &ok).rfind("Read error at line 1.", 0) == 0);
   CHECK(negative.CountKeys() == 1);
+  // A count far beyond the keys that follow fails at the first missing key without making
+  // storage for the count first; a long block that holds its keys reads them all.
+  AnimVal huge;
+  CHECK(ReadFile(huge, "[ keys 2000000000 0 1 0.1 0.5 1 0 0 0 1 ]", 54, &ok).rfind("Read error at line 1.", 0) == 0);
+  CHECK_FALSE(ok);
+  CHECK((huge.CountKeys() == 1 && huge.KeyCapacity() < 1000000));
+  std::string many = "[ keys 70001\n";
+  for (int32_t f = 0; f <= 70000; ++f) many += std::to_string(f) + " 0 0 0 1 0 0 0 0 " + std::to_string(f % 7) + "\n";
+  many += "]";
+  AnimVal longBlock;
+  REQUIRE(ReadMemory(longBlock, many));
+  CHECK(longBlock.CountKeys() == 70001);
+  CHECK(longBlock.GetKeyWhen(70000) == 70000);
+  CHECK(longBlock.GetValueByID(69999) == 69999 % 7);
   // A failure inside an action reports the innermost read.
   AnimVal nested;
   CHECK(ReadFile(nested, "[ actions 1 \"a\" [ bogus ] ]", 54, &ok) == "Unknown keyword: bogus at line 1");
