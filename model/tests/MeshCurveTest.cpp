@@ -12,6 +12,9 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 // A mesh with points at the positions and one curve through them in order.
@@ -325,4 +328,44 @@ TEST_CASE("points and curves round-trip through both formats", "[model][mesh]") 
   K_Point links(0);
   links.ReadJSON(r, 0);
   CHECK((links.fCurveIDs == std::vector<int32_t>{3} && links.fCurvePositions == std::vector<int32_t>{2}));
+}
+
+TEST_CASE("damaged counts in point and curve records fail or shrink without filling memory", "[model][mesh]") {
+  const auto memory = [](const std::string& text, int32_t version) {
+    auto s = std::make_unique<QK_MemStream>();
+    s->OpenForReading(text.data(), static_cast<int32_t>(text.size()));
+    s->fVersion = version;
+    return s;
+  };
+  // Counts far beyond what follows fail at the first missing record.
+  const std::string point = "[ keys 1 0 1 .1 .5 1 0 0 0 0 1 2 ] [ keys 1 0 1 .1 .5 1 0 0 0 0 1 ] -2 false false "
+                            "2000000000 0 0";
+  auto ps = memory(point, 46);
+  K_Point p(0);
+  CHECK_FALSE(p.ReadLegacy(*ps, 0));
+  CHECK(std::string(ps->fErrorText.Buffer()).rfind("Read error at line", 0) == 0);
+  CHECK(p.CountCurves() == 1);
+
+  const std::string curve = "1500000000 false \"\" -1 16 0 true [ keys 1 0 1 .1 .5 1 0 0 0 0 0.3 ]";
+  auto cs = memory(curve, 53);
+  K_Curve c;
+  CHECK_FALSE(c.ReadLegacy(*cs, 0));
+  CHECK(c.CountPoints() == 1);
+
+  // An index that would leave the int32 range with the offset names nothing.
+  const std::string far = "[ keys 1 0 1 .1 .5 1 0 0 0 0 1 2 ] [ keys 1 0 1 .1 .5 1 0 0 0 0 1 ] -2 false false "
+                          "1 2147483647 0\n";
+  auto fs = memory(far, 46);
+  K_Point q(0);
+  REQUIRE(q.ReadLegacy(*fs, 5));
+  CHECK(q.fCurveIDs == std::vector<int32_t>{-1});
+
+  // A JSON curve whose count exceeds its "points" keeps the positions that are there.
+  KivoDocReader r(SourceRootSet(), nullptr);
+  const char* json = R"({"num_points":1000000000,"points":[{"point":4}]})";
+  REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+  K_Curve jc;
+  jc.ReadJSON(r, 1);
+  CHECK(jc.CountPoints() == 1);
+  CHECK(jc.PointIndexAt(0) == 5);
 }
