@@ -23,17 +23,22 @@ void K_Curve::WriteLegacy(QK_IoStream& s) {
   s.WriteInt(fCount);
   s.WriteText(fClosed ? " true" : " false");
   s.WriteNewline();
-  s.WriteIndent();
-  if (s.fVersion < 47) {
-    s.WriteInt(fProfileLayerID);
-  } else {
-    s.WriteQuotedString(fProfileLayerUUID.Buffer());
+  // The profile line and the percentages are read from version 20 on, so they are written
+  // from there too.
+  const bool profiles = s.fVersion >= 20;
+  if (profiles) {
+    s.WriteIndent();
+    if (s.fVersion < 47) {
+      s.WriteInt(fProfileLayerID);
+    } else {
+      s.WriteQuotedString(fProfileLayerUUID.Buffer());
+    }
+    s.WriteText(" ");
+    s.WriteInt(fProfileCurveID);
+    s.WriteText(" ");
+    s.WriteInt(fProfileRepeat);
+    s.WriteNewline();
   }
-  s.WriteText(" ");
-  s.WriteInt(fProfileCurveID);
-  s.WriteText(" ");
-  s.WriteInt(fProfileRepeat);
-  s.WriteNewline();
   ++s.fIndent;
   for (int32_t i = 0; i < fCount; ++i) {
     Slot& slot = fSlots[i];
@@ -46,8 +51,10 @@ void K_Curve::WriteLegacy(QK_IoStream& s) {
       for (AnimVal* ch : {slot.weightIn.get(), slot.weightOut.get(), slot.offsetIn.get(), slot.offsetOut.get()})
         ch->WriteLegacy(s, true, false);
   }
-  fStartPercent.WriteLegacy(s, true, false);
-  fEndPercent.WriteLegacy(s, true, false);
+  if (profiles) {
+    fStartPercent.WriteLegacy(s, true, false);
+    fEndPercent.WriteLegacy(s, true, false);
+  }
   if (s.fIndent > 0) --s.fIndent;
 }
 

@@ -178,7 +178,14 @@ static void write_line_bool(QK_IoStream& s, bool v) {
 
 void K_Point::WriteLegacy(QK_IoStream& s) {
   fAnimPos.WriteLegacy(s, true, false);
-  fWidth.WriteLegacy(s, true, false);
+  if (s.fVersion >= 13) {
+    fWidth.WriteLegacy(s, true, false);
+  } else {
+    // Before version 13 the width is one number, the value at frame 0.
+    s.WriteIndent();
+    s.WriteFloat(fWidth.GetValue(0));
+    s.WriteNewline();
+  }
   s.WriteIndent();
   s.WriteInt(fParent);
   s.WriteNewline();

@@ -7,6 +7,7 @@
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
+#include "foundation/QK_FileStream.h"
 #include "foundation/QK_MemStream.h"
 
 #include <catch2/catch.hpp>
@@ -320,6 +321,30 @@ TEST_CASE("points and curves round-trip through both formats", "[model][mesh]") 
   curve19.AddPoint(&late, 0, 0);
   curve19.AddPoint(&late, 1, 0);
   CHECK(curve19.CountPoints() == 2);
+
+  // What is written for an older version reads back at that version, through files as well.
+  for (const int32_t version : {12, 19, 20, 46, 47, 53, 54}) {
+    INFO("version " << version);
+    const std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/records.txt";
+    {
+      QK_FileStream file;
+      REQUIRE(file.Open(path.c_str(), "w") == 0);
+      file.fVersion = version;
+      p->WriteLegacy(file);
+      f.curve->WriteLegacy(file);
+    }
+    QK_FileStream file;
+    REQUIRE(file.Open(path.c_str(), "rb") == 0);
+    file.fVersion = version;
+    K_Point rp(0);
+    K_Curve rc;
+    REQUIRE(rp.ReadLegacy(file, 0));
+    REQUIRE(rc.ReadLegacy(file, 0));
+    CHECK((rp.fPos.x == 1 && rp.fPos.y == 2 && rp.fCurvePositions == std::vector<int32_t>{1}));
+    CHECK(rp.fColored == (version >= 47));
+    CHECK((rc.CountPoints() == 3 && rc.PointIndexAt(2) == 2 && !rc.IsSegmentOn(0)));
+    CHECK(rc.GetWeight(1, 0, true) == (version >= 54 ? 1.5f : 1.0f));
+  }
 
   // A "curves" element without both members is left out.
   KivoDocReader r(SourceRootSet(), nullptr);
