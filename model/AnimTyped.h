@@ -14,6 +14,7 @@
 #include "foundation/QK_Math.h"
 #include "foundation/QK_Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -636,7 +637,22 @@ void AnimTyped<Traits>::InsertAction(const char* name, int32_t frame) {
   std::vector<std::pair<int32_t, std::pair<V, InterpSetting>>> keys;
   for (int32_t i = 1; i < source->fKeyCount; ++i)
     keys.push_back({source->fWhen[i], {source->ValueAt(source->fWhen[i]), source->fInterp[i]}});
-  for (int32_t f = frame + 1; f <= frame + duration - 2; ++f) target->DeleteKey(f);
+  // The keys at frame+1 .. frame+duration-2 go. Only frames that hold a key (in the channel or,
+  // while split, in a dimension channel) are visited, so a long action costs what its keys cost.
+  {
+    const int64_t first = static_cast<int64_t>(frame) + 1;
+    const int64_t last = static_cast<int64_t>(frame) + duration - 2;
+    std::vector<int32_t> doomed;
+    const auto collect = [&](const AnimChannel* ch) {
+      for (int32_t i = 0; i < ch->fKeyCount; ++i)
+        if (ch->fWhen[i] >= first && ch->fWhen[i] <= last) doomed.push_back(ch->fWhen[i]);
+    };
+    collect(target);
+    for (int32_t d = 0; d < target->SplitDimensionCount(); ++d) collect(target->SplitDimension(d));
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (const int32_t f : doomed) target->DeleteKey(f);
+  }
   if (frame > 1 && duration > 1) target->AddKey(frame - 1);
   for (const auto& [g, key] : keys) {
     target->SetValue(frame - 1 + g, key.first);
