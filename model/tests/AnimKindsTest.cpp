@@ -206,4 +206,14 @@ TEST_CASE("string transitions give both texts and the progress", "[model][kinds]
   CHECK(progress == 0);
   ch.GetTransition(15, from, to, progress);
   CHECK((std::string(from.Buffer()) == "to" && std::string(to.Buffer()) == "to" && progress == 0));
+  // A hold of the segment's whole length: progress (5 - 10 - 0)/(10 - 10 - 0) has no span; 0.
+  InterpSetting held;
+  held.hold = 10;
+  ch.SetKeyInterp(0, held);
+  ch.GetTransition(5, from, to, progress);
+  CHECK(progress == 0);
+  held.hold = 4;  // (7 - 4)/(10 - 4)
+  ch.SetKeyInterp(0, held);
+  ch.GetTransition(7, from, to, progress);
+  CHECK(progress == 0.5f);
 }
