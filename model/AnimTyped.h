@@ -612,6 +612,20 @@ void AnimTyped<Traits>::MeasureBezierSlopes(int32_t frame, int32_t nextFrame, bo
 // ================================================================================================
 
 namespace anim_detail {
+// Counts how deeply action blocks nest while a channel reads itself. Our writers never nest
+// actions in actions more than one level, so a deep chain is damaged or hostile text that would
+// otherwise exhaust the call stack.
+struct ReadDepth {
+  static constexpr int kMax = 64;
+  static int& Level() {
+    static thread_local int level = 0;
+    return level;
+  }
+  ReadDepth() { ++Level(); }
+  ~ReadDepth() { --Level(); }
+  bool TooDeep() const { return Level() > kMax; }
+};
+
 // Detaches the active action for the length of an operation, so reading the channel reads its
 // main timeline, and restores it afterwards.
 struct DetachAction {

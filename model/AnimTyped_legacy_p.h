@@ -74,7 +74,8 @@ bool AnimTyped<Traits>::ReadLegacy(QK_IoStream& stream, bool, bool actionsOnly) 
       }
     } else if (std::strcmp(token, "actions") == 0) {
       int32_t count = 0;
-      if (!stream.ReadInt(&count)) return fail(KIVO_READ_FAIL(stream));
+      const anim_detail::ReadDepth depth;
+      if (!stream.ReadInt(&count) || depth.TooDeep()) return fail(KIVO_READ_FAIL(stream));
       for (int32_t i = 0; i < count; ++i) {
         AnimChannel* action = NewAction();
         ShareInterpolation(action);
