@@ -452,11 +452,17 @@ void K_Curve::CorrectControlHandleAngles(int32_t i, int32_t frame, bool allKeys)
     if (!ch->HasKey(frame)) continue;
     float v = ch->GetValue(frame);
     const int32_t prev = ch->PrevKeyID(frame);
+    const float e = prev < 0 ? 0.0f : ch->GetValue(ch->GetKeyWhen(prev));
+    // An infinite or NaN angle cannot be brought into range; it is left alone rather than
+    // turning for ever.
+    if (!std::isfinite(v) || !std::isfinite(e)) continue;
+    // A huge angle (from a script or a damaged file) first loses its whole turns at once; the
+    // turn-by-turn steps below then give what they give for every angle of ordinary size.
+    if (std::fabs(v - e) > 1000.0f * kTwoPi) v = e + std::remainder(v - e, kTwoPi);
     if (prev < 0) {
       while (v > kPi) v -= kTwoPi;
       while (v < -kPi) v += kTwoPi;
     } else {
-      const float e = ch->GetValue(ch->GetKeyWhen(prev));
       while (v - e > kPi) v -= kTwoPi;
       while (v - e < -kPi) v += kTwoPi;
     }
@@ -484,7 +490,7 @@ void K_Curve::AimControlHandleAtNeighbor(int32_t i, int32_t frame, bool in) {
   const QK_Vector2 h = GetControlHandle(i, in) - P(i);
   const QK_Vector2 d = P(neighbour) - P(i);
   const float hl = h.Mag(), dl = d.Mag();
-  if (hl > 1e-6f && dl > 1e-6f) SetControlHandle(i, P(i) + d * (hl / dl), frame, in, false);
+  if (hl > 1e-6f && dl > 1e-6f) SetControlHandle(i, P(i) + d / dl * hl, frame, in, false);
 }
 
 // ================================================================================================

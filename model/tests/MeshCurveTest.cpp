@@ -13,6 +13,7 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -142,6 +143,11 @@ TEST_CASE("handles are set, corrected and judged sharp", "[model][mesh]") {
   CHECK(offset->GetValue(10) == Approx(3.5f - 6.2831855f));
   f.curve->SetOffset(2, 4.0f, 0, true);  // a first key is brought into -pi..pi
   CHECK(offset->GetValue(0) == Approx(4.0f - 6.2831855f));
+  // Huge and infinite angles neither hang nor turn into garbage.
+  f.curve->SetOffset(2, 1e30f, 0, true);
+  CHECK(std::fabs(offset->GetValue(0)) <= 3.1415927f);
+  f.curve->SetOffset(2, std::numeric_limits<float>::infinity(), 0, true);
+  CHECK(std::isinf(offset->GetValue(0)));
 }
 
 TEST_CASE("inserting and removing positions keeps links and channels straight", "[model][mesh]") {
