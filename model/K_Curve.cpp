@@ -123,8 +123,9 @@ K_Point* K_Curve::Point(int32_t i) const {
     Report("Point");
     return nullptr;
   }
-  while (i < 0) i += fCount;
-  if (i >= 1) i %= fCount;
+  // Wrapped into 0..n-1 (the remainder, made non-negative: the same as adding n while negative).
+  i %= fCount;
+  if (i < 0) i += fCount;
   return fMesh ? fMesh->Point(fSlots[i].pointID) : nullptr;
 }
 
@@ -208,8 +209,9 @@ AnimVal* K_Curve::Curvature(int32_t i) const {
     Report("Curvature");
     return nullptr;
   }
-  while (i < 0) i += fCount;
-  if (i >= 1) i %= fCount;
+  // Wrapped into 0..n-1 (the remainder, made non-negative: the same as adding n while negative).
+  i %= fCount;
+  if (i < 0) i += fCount;
   return fSlots[i].curvature.get();
 }
 

@@ -62,8 +62,9 @@ K_Curve* K_Point::Curve(int32_t n, int32_t* position) const {
     QK_ConsoleError("K_Point:Curve - out of range");
     return nullptr;
   }
-  while (n < 0) n += count;
-  if (n >= 1) n %= count;
+  // Wrapped into 0..count-1 (the remainder, made non-negative).
+  n %= count;
+  if (n < 0) n += count;
   if (position) *position = fCurvePositions[n];
   return fMesh ? fMesh->Curve(fCurveIDs[n]) : nullptr;
 }

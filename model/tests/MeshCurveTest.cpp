@@ -135,6 +135,10 @@ TEST_CASE("handles are set, corrected and judged sharp", "[model][mesh]") {
   CHECK(Near(f.curve->GetControlHandle(1, false), {2, 1.5f}, 1e-3f));
   CHECK(f.curve->AreHandlesSharp(1));  // in and out offsets now differ
   CHECK_FALSE(f.curve->AreHandlesSharp(0));
+  // Positions wrap by the remainder, at once even for the most negative index.
+  CHECK(f.curve->Point(INT32_MIN + 1) == f.curve->Point(1));  // -2147483647 = -536870912*4 + 1
+  CHECK(f.curve->Curvature(INT32_MIN) == f.curve->Curvature(0));
+  CHECK(f.curve->Point(-1) == f.curve->Point(3));
 
   AnimVal* offset = f.curve->Offset(2, true);
   offset->SetValue(0, -3.0f);
