@@ -390,8 +390,9 @@ void AnimChannel::NewKeyInterp(int32_t frame, InterpSetting& out) const {
   out.interpMode = mode;
   if (mode >= 0) return;
   out.interpMode = INTERP_SMOOTH;
+  // The closest key as GetClosestKeyID finds it: key 0 also for a frame before the first key,
+  // so a key inserted at the front copies the first key's setting.
   int32_t id = ClosestKeyID(fKeyCount, frame, [this](int32_t i) { return fWhen[i]; });
-  if (id >= 0 && fWhen[id] > frame) id = -1;  // no key at or before the frame
   if (id >= 0 && fWhen[id] == frame) --id;
   if (id < 0) return;
   const InterpSetting& prev = fInterp[id];

@@ -67,7 +67,10 @@ void InterpSetting::WriteLegacy(QK_IoStream& stream, int dims, AnimChannel& owne
   stream.WriteText(" ");
   stream.WriteFloat(val2);
   stream.WriteText(" ");
-  if (interpMode == INTERP_BEZIER) {
+  // Each field is written from the version at which the reader starts to read it, so a block
+  // written for an older version reads back at that version.
+  const int32_t version = stream.fVersion;
+  if (interpMode == INTERP_BEZIER && version >= 37) {
     for (int i = 0; i < dims && i < 3; ++i) {
       for (float v : {bezierOutAngle[i], bezierInAngle[i], bezierOutPercentage[i], bezierInPercentage[i]}) {
         stream.WriteFloat(v);
@@ -75,18 +78,22 @@ void InterpSetting::WriteLegacy(QK_IoStream& stream, int dims, AnimChannel& owne
       }
     }
   }
-  stream.WriteInt(interval);
-  stream.WriteText(" ");
-  stream.WriteInt(hold);
-  stream.WriteText(" ");
-  // Written from version 40 on, where the reader starts to read it, so a block written for an
-  // older version reads back.
-  if (stream.fVersion >= 40) {
+  if (version >= 35) {
+    stream.WriteInt(interval);
+    stream.WriteText(" ");
+  }
+  if (version >= 34) {
+    stream.WriteInt(hold);
+    stream.WriteText(" ");
+  }
+  if (version >= 40) {
     stream.WriteInt(stagger ? 1 : 0);
     stream.WriteText(" ");
   }
-  stream.WriteInt(tags);
-  stream.WriteText(" ");
+  if (version >= 36) {
+    stream.WriteInt(tags);
+    stream.WriteText(" ");
+  }
   if (!toFile) {
     stream.WriteInt(flags);
     stream.WriteText(" ");

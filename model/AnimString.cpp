@@ -82,7 +82,9 @@ void AnimString::GetTransition(int32_t frame, QK_String& from, QK_String& to, fl
     const int32_t h = s.hold;
     if (h > 0 || s.interval > 1) {
       const int32_t l = ch->EffectiveFrame(frame, te + h, s);
-      progress = static_cast<float>(l - h - te) / static_cast<float>(t1 - h - te);
+      // A hold that covers the whole segment leaves no span to progress through.
+      const int32_t span = t1 - h - te;
+      progress = span > 0 ? static_cast<float>(l - h - te) / static_cast<float>(span) : 0.0f;
       progress = std::min(std::max(progress, 0.0f), 1.0f);
     } else {
       // Clamped as well: before the first key the fraction would come out negative.

@@ -14,6 +14,7 @@
 #include "foundation/QK_Math.h"
 #include "foundation/QK_Vector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -162,8 +163,9 @@ class AnimTyped : public AnimChannel {
   AnimTyped* Inner() { return static_cast<AnimTyped*>(Innermost()); }
   const AnimTyped* Inner() const { return static_cast<const AnimTyped*>(Innermost()); }
 
-  // For strings: the text a lookup through a pose action returns.
-  mutable V fResultText{};
+  // For strings: the text a lookup through a pose action returns. Such lookups now return a
+  // view of the key text itself, so this stays empty; it is kept so the record keeps its shape.
+  V fResultText{};
 
 };
 
@@ -547,10 +549,15 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
   const int32_t n = k.n;
   if (n == 0) return &kEmpty;
   if (frame <= k.W(0)) return &k.Val(0);
-  // A value read through a pose action is kept in this channel, so the result stays valid.
-  const auto through = [&](const AnimTyped* action, const V& first, int32_t f) {
-    fResultText = ActionValueWithFirst(action, first, f);
-    return &fResultText;
+  // A value read through a pose action is one of the texts the channels hold (the action's
+  // keys, or the key of this channel that stands in for the action's first one), so the view
+  // points into key storage and nothing is written: readers on several threads never meet.
+  const auto through = [&](const AnimTyped* action, const V& first, int32_t f) -> const V* {
+    const AnimTyped* inner = static_cast<const AnimTyped*>(action->Innermost());
+    if (inner != action) return inner->EvalStepping(inner->OwnKeys(), f);
+    View a = action->OwnKeys();
+    if (a.n > 0) a.first = &first;
+    return action->EvalStepping(a, f);
   };
   const int32_t last = n - 1;
   if (frame > k.W(last)) {
@@ -605,6 +612,20 @@ void AnimTyped<Traits>::MeasureBezierSlopes(int32_t frame, int32_t nextFrame, bo
 // ================================================================================================
 
 namespace anim_detail {
+// Counts how deeply action blocks nest while a channel reads itself. Our writers never nest
+// actions in actions more than one level, so a deep chain is damaged or hostile text that would
+// otherwise exhaust the call stack.
+struct ReadDepth {
+  static constexpr int kMax = 64;
+  static int& Level() {
+    static thread_local int level = 0;
+    return level;
+  }
+  ReadDepth() { ++Level(); }
+  ~ReadDepth() { --Level(); }
+  bool TooDeep() const { return Level() > kMax; }
+};
+
 // Detaches the active action for the length of an operation, so reading the channel reads its
 // main timeline, and restores it afterwards.
 struct DetachAction {
@@ -630,7 +651,22 @@ void AnimTyped<Traits>::InsertAction(const char* name, int32_t frame) {
   std::vector<std::pair<int32_t, std::pair<V, InterpSetting>>> keys;
   for (int32_t i = 1; i < source->fKeyCount; ++i)
     keys.push_back({source->fWhen[i], {source->ValueAt(source->fWhen[i]), source->fInterp[i]}});
-  for (int32_t f = frame + 1; f <= frame + duration - 2; ++f) target->DeleteKey(f);
+  // The keys at frame+1 .. frame+duration-2 go. Only frames that hold a key (in the channel or,
+  // while split, in a dimension channel) are visited, so a long action costs what its keys cost.
+  {
+    const int64_t first = static_cast<int64_t>(frame) + 1;
+    const int64_t last = static_cast<int64_t>(frame) + duration - 2;
+    std::vector<int32_t> doomed;
+    const auto collect = [&](const AnimChannel* ch) {
+      for (int32_t i = 0; i < ch->fKeyCount; ++i)
+        if (ch->fWhen[i] >= first && ch->fWhen[i] <= last) doomed.push_back(ch->fWhen[i]);
+    };
+    collect(target);
+    for (int32_t d = 0; d < target->SplitDimensionCount(); ++d) collect(target->SplitDimension(d));
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    for (const int32_t f : doomed) target->DeleteKey(f);
+  }
   if (frame > 1 && duration > 1) target->AddKey(frame - 1);
   for (const auto& [g, key] : keys) {
     target->SetValue(frame - 1 + g, key.first);

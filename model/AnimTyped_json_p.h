@@ -79,7 +79,9 @@ bool AnimTyped<Traits>::ReadJSON(KivoDocReader& reader, bool withActions, bool a
   } else {
     DeleteAllActions();
   }
-  reader.ReadArray("actions", false, [&](uint32_t) {
+  // Actions nested deeper than any writer of ours nests them are left unread.
+  const anim_detail::ReadDepth depth;
+  if (!depth.TooDeep()) reader.ReadArray("actions", false, [&](uint32_t) {
     reader.ReadCurrentObject(false, [&] {
       std::unique_ptr<AnimChannel> action(NewAction());
       const char* name = nullptr;

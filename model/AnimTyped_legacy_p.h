@@ -6,6 +6,7 @@
 
 #include "foundation/QK_IoStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -39,15 +40,27 @@ bool AnimTyped<Traits>::ReadLegacy(QK_IoStream& stream, bool, bool actionsOnly) 
       int32_t n = 0;
       // A negative count has no meaning and is a read error.
       if (!stream.ReadInt(&n) || n < 0) return fail(KIVO_READ_FAIL(stream));
+      // Storage for a plausible count is made at once; a damaged block that claims millions of
+      // keys gets its storage as the keys actually arrive, so it fails at the missing key
+      // instead of filling memory first.
+      constexpr int32_t kUpFront = 1 << 16;
       if (n > fKeyCapacity) {
         try {
-          ReplaceKeyStorage(n);
+          ReplaceKeyStorage(std::min(n, kUpFront));
         } catch (const std::bad_alloc&) {
           return fail(KIVO_READ_FAIL(stream));
         }
       }
-      fKeyCount = n;
+      fKeyCount = std::min(n, fKeyCapacity);
       for (int32_t i = 0; i < n; ++i) {
+        if (i >= fKeyCapacity) {
+          try {
+            ResizeKeyStorage(fKeyCapacity > n / 2 ? n : fKeyCapacity * 2);
+          } catch (const std::bad_alloc&) {
+            return fail(KIVO_READ_FAIL(stream));
+          }
+        }
+        if (i >= fKeyCount) fKeyCount = i + 1;
         if (!stream.ReadInt(&fWhen[i])) return fail(KIVO_READ_FAIL(stream));
         if (!fInterp[i].ReadLegacy(stream, Traits::kBezierDims)) return fail(false);
         if (!Traits::ReadLegacyValue(stream, fValues[i])) return fail(KIVO_READ_FAIL(stream));
@@ -61,7 +74,8 @@ bool AnimTyped<Traits>::ReadLegacy(QK_IoStream& stream, bool, bool actionsOnly) 
       }
     } else if (std::strcmp(token, "actions") == 0) {
       int32_t count = 0;
-      if (!stream.ReadInt(&count)) return fail(KIVO_READ_FAIL(stream));
+      const anim_detail::ReadDepth depth;
+      if (!stream.ReadInt(&count) || depth.TooDeep()) return fail(KIVO_READ_FAIL(stream));
       for (int32_t i = 0; i < count; ++i) {
         AnimChannel* action = NewAction();
         ShareInterpolation(action);

@@ -29,8 +29,8 @@ QK_Vector2 rotated(const QK_Vector2& v, float a) {
 // 1e-6 stays as it is and counts as length 1), weighted by the other's length.
 QK_Vector2 smooth_tangent(QK_Vector2 u1, QK_Vector2 u2) {
   float l1 = u1.Mag(), l2 = u2.Mag();
-  if (l1 > 1e-6f) u1 = u1 * (1.0f / l1); else l1 = 1.0f;
-  if (l2 > 1e-6f) u2 = u2 * (1.0f / l2); else l2 = 1.0f;
+  if (l1 > 1e-6f) u1 = u1 / l1; else l1 = 1.0f;
+  if (l2 > 1e-6f) u2 = u2 / l2; else l2 = 1.0f;
   const float m = (l1 + l2) * 0.5f * 0.8f;
   return u1 * (0.2f * l2 + m) + u2 * (0.2f * l1 + m);
 }
@@ -123,8 +123,9 @@ K_Point* K_Curve::Point(int32_t i) const {
     Report("Point");
     return nullptr;
   }
-  while (i < 0) i += fCount;
-  if (i >= 1) i %= fCount;
+  // Wrapped into 0..n-1 (the remainder, made non-negative: the same as adding n while negative).
+  i %= fCount;
+  if (i < 0) i += fCount;
   return fMesh ? fMesh->Point(fSlots[i].pointID) : nullptr;
 }
 
@@ -208,8 +209,9 @@ AnimVal* K_Curve::Curvature(int32_t i) const {
     Report("Curvature");
     return nullptr;
   }
-  while (i < 0) i += fCount;
-  if (i >= 1) i %= fCount;
+  // Wrapped into 0..n-1 (the remainder, made non-negative: the same as adding n while negative).
+  i %= fCount;
+  if (i < 0) i += fCount;
   return fSlots[i].curvature.get();
 }
 
@@ -303,7 +305,7 @@ void K_Curve::Rules(int32_t s, QK_Vector2& p0, QK_Vector2& c1, QK_Vector2& c2, Q
     t1 = p0 - p3;
     for (QK_Vector2* t : {&t0, &t1}) {
       const float len = t->Mag();
-      *t = len >= 1e-6f ? *t * (1.0f / len) : QK_Vector2(0, 1);
+      *t = len >= 1e-6f ? *t / len : QK_Vector2(0, 1);
     }
     s0 = s1 = kThird;
   } else if (rules == CURVE_INTERP_V7) {
@@ -348,8 +350,9 @@ void K_Curve::Rules(int32_t s, QK_Vector2& p0, QK_Vector2& c1, QK_Vector2& c2, Q
     if (std::fabs(fSlots[b].offsetIn->value) > 1e-6f) t1 = rotated(t1, fSlots[b].offsetIn->value);
   }
   const float length = (p3 - p0).Mag();
-  c1 = p0 + t0 * (length * s0);
-  c2 = p3 + t1 * (length * s1);
+  // Evaluated left to right as written: (t × L) × s.
+  c1 = p0 + t0 * length * s0;
+  c2 = p3 + t1 * length * s1;
   if (rules == CURVE_INTERP_V7 && !exact) {
     if (std::fabs(s0) < 1e-6f)
       c1 = p0 * 0.75f + c2 * 0.25f;
@@ -451,11 +454,17 @@ void K_Curve::CorrectControlHandleAngles(int32_t i, int32_t frame, bool allKeys)
     if (!ch->HasKey(frame)) continue;
     float v = ch->GetValue(frame);
     const int32_t prev = ch->PrevKeyID(frame);
+    const float e = prev < 0 ? 0.0f : ch->GetValue(ch->GetKeyWhen(prev));
+    // An infinite or NaN angle cannot be brought into range; it is left alone rather than
+    // turning for ever.
+    if (!std::isfinite(v) || !std::isfinite(e)) continue;
+    // A huge angle (from a script or a damaged file) first loses its whole turns at once; the
+    // turn-by-turn steps below then give what they give for every angle of ordinary size.
+    if (std::fabs(v - e) > 1000.0f * kTwoPi) v = e + std::remainder(v - e, kTwoPi);
     if (prev < 0) {
       while (v > kPi) v -= kTwoPi;
       while (v < -kPi) v += kTwoPi;
     } else {
-      const float e = ch->GetValue(ch->GetKeyWhen(prev));
       while (v - e > kPi) v -= kTwoPi;
       while (v - e < -kPi) v += kTwoPi;
     }
@@ -483,7 +492,7 @@ void K_Curve::AimControlHandleAtNeighbor(int32_t i, int32_t frame, bool in) {
   const QK_Vector2 h = GetControlHandle(i, in) - P(i);
   const QK_Vector2 d = P(neighbour) - P(i);
   const float hl = h.Mag(), dl = d.Mag();
-  if (hl > 1e-6f && dl > 1e-6f) SetControlHandle(i, P(i) + d * (hl / dl), frame, in, false);
+  if (hl > 1e-6f && dl > 1e-6f) SetControlHandle(i, P(i) + d / dl * hl, frame, in, false);
 }
 
 // ================================================================================================

@@ -7,24 +7,38 @@
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
+
+// A stored point index moved behind the points already present; an index that leaves the
+// int32 range names no point (-1).
+static int32_t OffsetPointIndex(int32_t index, int32_t offset) {
+  const int64_t moved = static_cast<int64_t>(index) + offset;
+  return moved < INT32_MIN || moved > INT32_MAX ? -1 : static_cast<int32_t>(moved);
+}
 
 void K_Curve::WriteLegacy(QK_IoStream& s) {
   s.WriteIndent();
   s.WriteInt(fCount);
   s.WriteText(fClosed ? " true" : " false");
   s.WriteNewline();
-  s.WriteIndent();
-  if (s.fVersion < 47) {
-    s.WriteInt(fProfileLayerID);
-  } else {
-    s.WriteQuotedString(fProfileLayerUUID.Buffer());
+  // The profile line and the percentages are read from version 20 on, so they are written
+  // from there too.
+  const bool profiles = s.fVersion >= 20;
+  if (profiles) {
+    s.WriteIndent();
+    if (s.fVersion < 47) {
+      s.WriteInt(fProfileLayerID);
+    } else {
+      s.WriteQuotedString(fProfileLayerUUID.Buffer());
+    }
+    s.WriteText(" ");
+    s.WriteInt(fProfileCurveID);
+    s.WriteText(" ");
+    s.WriteInt(fProfileRepeat);
+    s.WriteNewline();
   }
-  s.WriteText(" ");
-  s.WriteInt(fProfileCurveID);
-  s.WriteText(" ");
-  s.WriteInt(fProfileRepeat);
-  s.WriteNewline();
   ++s.fIndent;
   for (int32_t i = 0; i < fCount; ++i) {
     Slot& slot = fSlots[i];
@@ -37,8 +51,10 @@ void K_Curve::WriteLegacy(QK_IoStream& s) {
       for (AnimVal* ch : {slot.weightIn.get(), slot.weightOut.get(), slot.offsetIn.get(), slot.offsetOut.get()})
         ch->WriteLegacy(s, true, false);
   }
-  fStartPercent.WriteLegacy(s, true, false);
-  fEndPercent.WriteLegacy(s, true, false);
+  if (profiles) {
+    fStartPercent.WriteLegacy(s, true, false);
+    fEndPercent.WriteLegacy(s, true, false);
+  }
   if (s.fIndent > 0) --s.fIndent;
 }
 
@@ -46,8 +62,10 @@ bool K_Curve::ReadLegacy(QK_IoStream& s, int32_t pointOffset) {
   int32_t n = 0;
   bool closed = false;
   if (!s.ReadInt(&n) || n < 0 || !s.ReadBool(&closed)) return KIVO_READ_FAIL(s);
+  // Storage for a damaged count is not made up front: it grows as positions arrive and reaches
+  // twice the count once all of them have been read.
   try {
-    ResetStorage(n);
+    ResetStorage(std::min(n, 1024));
   } catch (const std::bad_alloc&) {
     return KIVO_READ_FAIL(s);
   }
@@ -66,9 +84,10 @@ bool K_Curve::ReadLegacy(QK_IoStream& s, int32_t pointOffset) {
     fProfileRepeat = 16;
   }
   for (int32_t i = 0; i < n; ++i) {
+    if (static_cast<size_t>(i) >= fSlots.size()) Reserve(static_cast<int32_t>(fSlots.size()));
     Slot& slot = fSlots[i];
     if (!s.ReadInt(&slot.pointID) || !s.ReadBool(&slot.segmentOn)) return KIVO_READ_FAIL(s);
-    slot.pointID += pointOffset;
+    slot.pointID = OffsetPointIndex(slot.pointID, pointOffset);
     fCount = i + 1;
     if (!slot.curvature->ReadLegacy(s, true, false)) return false;
     if (s.fVersion >= 54) {
@@ -81,6 +100,7 @@ bool K_Curve::ReadLegacy(QK_IoStream& s, int32_t pointOffset) {
       slot.offsetOut->SetValue(0, 0);
     }
   }
+  if (fSlots.size() < 2 * static_cast<size_t>(n)) Reserve(static_cast<int32_t>(2 * static_cast<size_t>(n) - fSlots.size()));
   if (s.fVersion >= 20) {
     if (!fStartPercent.ReadLegacy(s, true, false) || !fEndPercent.ReadLegacy(s, true, false)) return false;
   }
@@ -123,6 +143,10 @@ bool K_Curve::ReadJSON(KivoDocReader& r, int32_t pointOffset) {
   int32_t n = fCount;
   r.ReadInt("num_points", &n, false);
   if (n < 0) n = 0;
+  // A position without its element in "points" names no point: a count beyond the elements
+  // (a damaged object) is cut to them rather than filling memory with empty positions.
+  const int32_t elements = static_cast<int32_t>(std::min<uint32_t>(r.ArraySize("points"), INT32_MAX));
+  if (n > elements) n = elements;
   ResetStorage(n);
   fCount = n;
   r.ReadBool("closed", &fClosed, false);
@@ -151,7 +175,7 @@ bool K_Curve::ReadJSON(KivoDocReader& r, int32_t pointOffset) {
         AnimVal* c = ch;
         r.ReadObject(name, false, [&] { c->ReadJSON(r, true, false); });
       }
-      slot.pointID += pointOffset;
+      slot.pointID = OffsetPointIndex(slot.pointID, pointOffset);
     });
   });
   r.ReadObject("start_percent", false, [&] { fStartPercent.ReadJSON(r, true, false); });

@@ -1,5 +1,8 @@
 #include "model/K_Point.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "model/AnimTyped_legacy_p.h"
 #include "model/K_Curve.h"
 #include "model/K_Mesh.h"
@@ -7,6 +10,13 @@
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
 #include "document/io/QK_ConsoleError.h"
+
+// A stored curve index moved behind the curves already present; an index that leaves the
+// int32 range names no curve (-1).
+static int32_t OffsetCurveIndex(int32_t index, int32_t offset) {
+  const int64_t moved = static_cast<int64_t>(index) + offset;
+  return moved < INT32_MIN || moved > INT32_MAX ? -1 : static_cast<int32_t>(moved);
+}
 
 K_Point::K_Point(int32_t frame) {
   fAnimPos.SetCurFrame(frame);
@@ -52,8 +62,9 @@ K_Curve* K_Point::Curve(int32_t n, int32_t* position) const {
     QK_ConsoleError("K_Point:Curve - out of range");
     return nullptr;
   }
-  while (n < 0) n += count;
-  if (n >= 1) n %= count;
+  // Wrapped into 0..count-1 (the remainder, made non-negative).
+  n %= count;
+  if (n < 0) n += count;
   if (position) *position = fCurvePositions[n];
   return fMesh ? fMesh->Curve(fCurveIDs[n]) : nullptr;
 }
@@ -168,7 +179,14 @@ static void write_line_bool(QK_IoStream& s, bool v) {
 
 void K_Point::WriteLegacy(QK_IoStream& s) {
   fAnimPos.WriteLegacy(s, true, false);
-  fWidth.WriteLegacy(s, true, false);
+  if (s.fVersion >= 13) {
+    fWidth.WriteLegacy(s, true, false);
+  } else {
+    // Before version 13 the width is one number, the value at frame 0.
+    s.WriteIndent();
+    s.WriteFloat(fWidth.GetValue(0));
+    s.WriteNewline();
+  }
   s.WriteIndent();
   s.WriteInt(fParent);
   s.WriteNewline();
@@ -212,11 +230,17 @@ bool K_Point::ReadLegacy(QK_IoStream& s, int32_t curveOffset) {
   }
   int32_t count = 0;
   if (!s.ReadInt(&count) || count < 0) return KIVO_READ_FAIL(s);
-  fCurveIDs.assign(count, -1);
-  fCurvePositions.assign(count, -1);
+  // The links grow as they are read, so a damaged count cannot claim memory for links that
+  // are not there.
+  fCurveIDs.clear();
+  fCurvePositions.clear();
+  fCurveIDs.reserve(std::min(count, 1024));
+  fCurvePositions.reserve(std::min(count, 1024));
   for (int32_t i = 0; i < count; ++i) {
-    if (!s.ReadInt(&fCurveIDs[i]) || !s.ReadInt(&fCurvePositions[i])) return KIVO_READ_FAIL(s);
-    fCurveIDs[i] += curveOffset;
+    int32_t id = -1, position = -1;
+    if (!s.ReadInt(&id) || !s.ReadInt(&position)) return KIVO_READ_FAIL(s);
+    fCurveIDs.push_back(OffsetCurveIndex(id, curveOffset));
+    fCurvePositions.push_back(position);
   }
   return true;
 }
@@ -262,7 +286,7 @@ bool K_Point::ReadJSON(KivoDocReader& r, int32_t curveOffset) {
   std::vector<int32_t> ids(count, -1), positions(count, -1);
   r.ReadArray("curves", false, [&](uint32_t i) {
     r.ReadCurrentObject(false, [&] {
-      if (r.ReadInt("curve", &ids[i], false)) ids[i] += curveOffset;
+      if (r.ReadInt("curve", &ids[i], false)) ids[i] = OffsetCurveIndex(ids[i], curveOffset);
       r.ReadInt("curve_points", &positions[i], false);
     });
   });

@@ -80,7 +80,8 @@ bool KivoDocReader::Parse(const char* text, size_t length, QK_Error** error) {
   const void* nul = text ? std::memchr(text, 0, length) : nullptr;
   const size_t n = !text ? 0 : nul ? static_cast<const char*>(nul) - text : length;
   const std::string copy(text ? text : "", n);
-  fTree.Parse(copy.c_str());
+  // The iterative parser keeps deeply nested (damaged) text off the call stack.
+  fTree.Parse<rapidjson::kParseIterativeFlag>(copy.c_str());
   if (fTree.HasParseError())
     return QK_MakeError(error, static_cast<int32_t>(fTree.GetParseError()),
                         "Failed to parse JSON document", kReaderDomain);

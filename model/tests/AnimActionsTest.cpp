@@ -81,6 +81,16 @@ TEST_CASE("InsertAction copies the action's keys into the timeline", "[model][ac
   CHECK(ch.GetValue(29) == 9);
   CHECK(ch.GetKeyInterpMode(29) == INTERP_EASE);
   CHECK(ch.BlendAction("missing", 20, 1) == 0);
+
+  // An action held for two billion frames clears what follows without walking every frame.
+  AnimVal held;
+  held.SetValue(10, 1);
+  held.SetValue(5000, 2);
+  AddAction(held, "hold", {{1, 7}});
+  static_cast<AnimVal*>(held.ActionByName("hold"))->fInterp[1].hold = 2000000000;
+  held.InsertAction("hold", 3);
+  CHECK(Frames(held) == std::vector<int32_t>{0, 2, 3});
+  CHECK(held.GetValue(3) == 7);
 }
 
 TEST_CASE("BlendAction adds weighted values; stepping kinds replace them", "[model][actions]") {

@@ -202,6 +202,10 @@ TEST_CASE("new keys take DefaultInterp or copy the preceding key", "[model][chan
   ch.GetKeyInterpByID(2, s);
   CHECK((s.interpMode == INTERP_SMOOTH && s.val1 == 0.1f));
   CHECK(ch.GetKeyInterpMode(5) == INTERP_SMOOTH);  // no key at 5: DefaultInterp, 1 when negative
+  // A key before the first one copies the first key's setting (the closest key by frame).
+  ch.SetValue(-5, 3);
+  ch.GetKeyInterpByID(0, s);
+  CHECK((s.interpMode == INTERP_EASE && s.val1 == 0.3f && s.flags == 0));
 
   SetDefaultInterval(4);
   AnimVal grow;

@@ -42,6 +42,21 @@ TEST_CASE("modes between two keys give the values of their formulas", "[model][i
       {42, 0, 0, 4, 4.0f},                        // unknown codes interpolate linearly
       {INTERP_SMOOTH, 0, 0, 0, 0.0f},
       {INTERP_SMOOTH, 0, 0, 10, 10.0f},
+      // Bounce, 3 bounces, rebound 0.5, m = 0.5: w = sqrt(1/3), half = w/2; past half
+      // p = (m - half)/(1 - half) = 0.29709 with amplitude 0.5; p <= w so p = p/w = 0.51456;
+      // 1 - (1 - (2p - 1)^2) * 0.5 = 0.500424.
+      {INTERP_BOUNCE, 3, 0.5f, 5, 5.004245f},
+      // m = 0.8: p = 0.71883 > w, so p = (p - w)/(1 - w) = 0.33526, amplitude 0.25, then
+      // p <= w gives p = 0.58069; 1 - (1 - 0.16138^2) * 0.25 = 0.756370.
+      {INTERP_BOUNCE, 3, 0.5f, 8, 7.563702f},
+      // Elastic, 4 half-waves, stiffness 1: s3 = 3 > 1.0001, base max(1, 2 - 0.3) = 1.7;
+      // even N: omega = 4 pi + pi/2; 1.7^-5 * sin(omega/2 + 4.712389) + 1 = 0.950199.
+      {INTERP_ELASTIC, 4, 1, 5, 9.501987f},
+      // 3 half-waves, stiffness 0.2: s3 = 0.6 < 0.9999, base 3 - 0.6 = 2.4; odd N:
+      // omega = 4 pi - pi/2; 2.4^-3 * sin(0.3 omega + 4.712389) + 1 = 1.071447.
+      {INTERP_ELASTIC, 3, 0.2f, 3, 10.714474f},
+      // Stiffness 1/3: s3 = 1 within 0.9999 .. 1.0001, base 2; 5 half-waves (odd).
+      {INTERP_ELASTIC, 5, 0.3333333f, 5, 10.220971f},
   };
   for (const auto& c : cases) {
     INFO("mode " << c.mode << " frame " << c.frame);

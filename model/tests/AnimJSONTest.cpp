@@ -10,10 +10,12 @@
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
+#include "foundation/QK_MemStream.h"
 
 #include <catch2/catch.hpp>
 
 #include <cstring>
+#include <string>
 
 namespace {
 const char* const kDoc = "/tmp/doc.kivoproj";
@@ -203,4 +205,38 @@ TEST_CASE("split vector channels write their dimensions and read them back", "[m
   AnimVec2 extra;
   Read(extra, R"({"when":[0],"val":[{"x":1.0,"y":1.0}],"split":[{},{},{"when":[3]}]})", false);
   CHECK(extra.AreDimensionsSplit());
+}
+
+TEST_CASE("actions nested in actions are read only to a bounded depth", "[model][json][legacy]") {
+  // Ten levels read as written; a hundred thousand neither overflow the stack nor fail the read.
+  const auto nested = [](int levels) {
+    std::string json;
+    for (int i = 0; i < levels; ++i) json += R"({"when":[0],"val":[1.0],"actions":[{"name":"a","pose":)";
+    json += R"({"when":[0],"val":[1.0]})";
+    for (int i = 0; i < levels; ++i) json += "}]}";
+    return json;
+  };
+  AnimVal shallow;
+  Read(shallow, nested(10), false);
+  const AnimChannel* ch = &shallow;
+  int depth = 0;
+  while (ch->CountActions() == 1) {
+    ch = ch->Action(0);
+    ++depth;
+  }
+  CHECK(depth == 10);
+  AnimVal deep;
+  Read(deep, nested(100000), false);
+  CHECK(deep.CountActions() == 1);
+
+  // The legacy block fails with a read error instead.
+  std::string block;
+  for (int i = 0; i < 100000; ++i) block += "[ actions 1 \"a\" ";
+  QK_MemStream in;
+  in.OpenForReading(block.data(), static_cast<int32_t>(block.size()));
+  in.fVersion = 54;
+  AnimVal legacy;
+  CHECK_FALSE(legacy.ReadLegacy(in, true, false));
+  CHECK(std::string(in.fErrorText.Buffer()).rfind("Read error at line 1.", 0) == 0);
+  CHECK(legacy.CountActions() == 0);
 }

@@ -10,6 +10,11 @@
 
 #include <catch2/catch.hpp>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 TEST_CASE("vector channels interpolate each component with the same progress", "[model][kinds]") {
   DefaultsGuard guard;
   SetDefaultInterp(INTERP_LINEAR);
@@ -139,6 +144,45 @@ TEST_CASE("booleans and strings step, cycle and play actions", "[model][kinds]")
   CHECK(std::string(text.GetValueByID(2)) == "a");
 }
 
+TEST_CASE("texts read through a pose action stay valid and are safe to read from threads",
+          "[model][kinds]") {
+  AnimString text;
+  text.SetValue(0, "rest");
+  text.ActivateAction("talk");
+  text.SetValue(2, "A");
+  text.SetValue(4, "E");
+  text.ActivateAction("");
+  text.SetValue(10, "open");
+  text.SetKeyInterp(10, INTERP_POSE, 0, -1);
+  text.SetValue(30, "shut");
+
+  // Action frame 1 shows the pose key's own text, frames 2 and 4 the action's keys. A second
+  // pose read does not overwrite the text the first one returned.
+  const char* first = text.GetValue(10);
+  const char* second = text.GetValue(11);
+  const char* third = text.GetValue(13);
+  CHECK(std::string(first) == "open");
+  CHECK(std::string(second) == "A");
+  CHECK(std::string(third) == "E");
+  CHECK(std::string(first) == "open");
+  // Reading leaves the action's rest key as it was.
+  CHECK(std::string(text.Action(0) ? static_cast<AnimString*>(text.Action(0))->GetValueByID(0) : "") ==
+        "rest");
+
+  // Evaluation writes nothing, so readers on several threads agree.
+  const std::string expected[] = {"open", "A", "A", "E"};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      for (int i = 0; i < 2000; ++i)
+        for (int f = 0; f < 4; ++f)
+          if (expected[f] != text.GetValue(10 + f)) ++wrong;
+    });
+  for (auto& r : readers) r.join();
+  CHECK(wrong == 0);
+}
+
 TEST_CASE("string transitions give both texts and the progress", "[model][kinds]") {
   AnimString ch;
   ch.SetValue(0, "from");
@@ -162,4 +206,14 @@ TEST_CASE("string transitions give both texts and the progress", "[model][kinds]
   CHECK(progress == 0);
   ch.GetTransition(15, from, to, progress);
   CHECK((std::string(from.Buffer()) == "to" && std::string(to.Buffer()) == "to" && progress == 0));
+  // A hold of the segment's whole length: progress (5 - 10 - 0)/(10 - 10 - 0) has no span; 0.
+  InterpSetting held;
+  held.hold = 10;
+  ch.SetKeyInterp(0, held);
+  ch.GetTransition(5, from, to, progress);
+  CHECK(progress == 0);
+  held.hold = 4;  // (7 - 4)/(10 - 4)
+  ch.SetKeyInterp(0, held);
+  ch.GetTransition(7, from, to, progress);
+  CHECK(progress == 0.5f);
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 const std::string kPath = std::string(KIVO_TEST_BINARY_DIR) + "/channel.txt";
@@ -131,6 +132,40 @@ TEST_CASE("versions decide which key fields are written and read", "[model][lega
   CHECK(ReadFile(v34, "[ keys 1 0 1 0.1 0.5 6 8 ]", 34).empty());
   v34.GetKeyInterpByID(0, s);
   CHECK((s.hold == 6 && s.interval == 1 && v34.GetValueByID(0) == 8));
+  // One Bezier key line at each version where a field appears: handles from 37, interval from
+  // 35, hold from 34, stagger from 40, tags from 36.
+  const struct {
+    int32_t version;
+    const char* line;
+    float outAngle;
+    int32_t interval, hold;
+    bool stagger;
+    int32_t tags;
+  } versions[] = {
+      {33, "0 9 0.1 0.5 4", 0, 1, 0, false, 0},
+      {34, "0 9 0.1 0.5 2 4", 0, 1, 2, false, 0},
+      {35, "0 9 0.1 0.5 3 2 4", 0, 3, 2, false, 0},
+      {36, "0 9 0.1 0.5 3 2 7 4", 0, 3, 2, false, 7},
+      {37, "0 9 0.1 0.5 0.7 0.2 0.3 0.4 3 2 7 4", 0.7f, 3, 2, false, 7},
+      {39, "0 9 0.1 0.5 0.7 0.2 0.3 0.4 3 2 7 4", 0.7f, 3, 2, false, 7},
+      {40, "0 9 0.1 0.5 0.7 0.2 0.3 0.4 3 2 1 7 4", 0.7f, 3, 2, true, 7},
+  };
+  for (const auto& v : versions) {
+    INFO("version " << v.version);
+    AnimVal key;
+    CHECK(ReadFile(key, std::string("[ keys 1 ") + v.line + " ]", v.version).empty());
+    key.GetKeyInterpByID(0, s);
+    CHECK(s.interpMode == INTERP_BEZIER);
+    CHECK(s.bezierOutAngle[0] == v.outAngle);
+    CHECK((s.interval == v.interval && s.hold == v.hold && s.stagger == v.stagger && s.tags == v.tags));
+    CHECK(key.GetValueByID(0) == 4);
+    // What we write for that version reads back the same at that version.
+    AnimVal again;
+    CHECK(ReadFile(again, WriteFile(key, v.version), v.version).empty());
+    InterpSetting t;
+    again.GetKeyInterpByID(0, t);
+    CHECK((t.bezierOutAngle[0] == s.bezierOutAngle[0] && t.hold == s.hold && again.GetValueByID(0) == 4));
+  }
   // Version 15 cycle keys move their target by one.
   AnimVal v15;
   CHECK(ReadFile(v15, "[ keys 2 0 5 0 0 1 5 5 0 -1000000 2 ]", 15).empty());
@@ -172,6 +207,20 @@ TEST_CASE("reading tolerates brackets and reports the first error", "[model][leg
   AnimVal negative;
   CHECK(ReadFile(negative, "[ keys -3 ]", 54, &ok).rfind("Read error at line 1.", 0) == 0);
   CHECK(negative.CountKeys() == 1);
+  // A count far beyond the keys that follow fails at the first missing key without making
+  // storage for the count first; a long block that holds its keys reads them all.
+  AnimVal huge;
+  CHECK(ReadFile(huge, "[ keys 2000000000 0 1 0.1 0.5 1 0 0 0 1 ]", 54, &ok).rfind("Read error at line 1.", 0) == 0);
+  CHECK_FALSE(ok);
+  CHECK((huge.CountKeys() == 1 && huge.KeyCapacity() < 1000000));
+  std::string many = "[ keys 70001\n";
+  for (int32_t f = 0; f <= 70000; ++f) many += std::to_string(f) + " 0 0 0 1 0 0 0 0 " + std::to_string(f % 7) + "\n";
+  many += "]";
+  AnimVal longBlock;
+  REQUIRE(ReadMemory(longBlock, many));
+  CHECK(longBlock.CountKeys() == 70001);
+  CHECK(longBlock.GetKeyWhen(70000) == 70000);
+  CHECK(longBlock.GetValueByID(69999) == 69999 % 7);
   // A failure inside an action reports the innermost read.
   AnimVal nested;
   CHECK(ReadFile(nested, "[ actions 1 \"a\" [ bogus ] ]", 54, &ok) == "Unknown keyword: bogus at line 1");

@@ -7,11 +7,16 @@
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
+#include "foundation/QK_FileStream.h"
 #include "foundation/QK_MemStream.h"
 
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <limits>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 // A mesh with points at the positions and one curve through them in order.
@@ -130,6 +135,10 @@ TEST_CASE("handles are set, corrected and judged sharp", "[model][mesh]") {
   CHECK(Near(f.curve->GetControlHandle(1, false), {2, 1.5f}, 1e-3f));
   CHECK(f.curve->AreHandlesSharp(1));  // in and out offsets now differ
   CHECK_FALSE(f.curve->AreHandlesSharp(0));
+  // Positions wrap by the remainder, at once even for the most negative index.
+  CHECK(f.curve->Point(INT32_MIN + 1) == f.curve->Point(1));  // -2147483647 = -536870912*4 + 1
+  CHECK(f.curve->Curvature(INT32_MIN) == f.curve->Curvature(0));
+  CHECK(f.curve->Point(-1) == f.curve->Point(3));
 
   AnimVal* offset = f.curve->Offset(2, true);
   offset->SetValue(0, -3.0f);
@@ -138,6 +147,11 @@ TEST_CASE("handles are set, corrected and judged sharp", "[model][mesh]") {
   CHECK(offset->GetValue(10) == Approx(3.5f - 6.2831855f));
   f.curve->SetOffset(2, 4.0f, 0, true);  // a first key is brought into -pi..pi
   CHECK(offset->GetValue(0) == Approx(4.0f - 6.2831855f));
+  // Huge and infinite angles neither hang nor turn into garbage.
+  f.curve->SetOffset(2, 1e30f, 0, true);
+  CHECK(std::fabs(offset->GetValue(0)) <= 3.1415927f);
+  f.curve->SetOffset(2, std::numeric_limits<float>::infinity(), 0, true);
+  CHECK(std::isinf(offset->GetValue(0)));
 }
 
 TEST_CASE("inserting and removing positions keeps links and channels straight", "[model][mesh]") {
@@ -318,6 +332,30 @@ TEST_CASE("points and curves round-trip through both formats", "[model][mesh]") 
   curve19.AddPoint(&late, 1, 0);
   CHECK(curve19.CountPoints() == 2);
 
+  // What is written for an older version reads back at that version, through files as well.
+  for (const int32_t version : {12, 19, 20, 46, 47, 53, 54}) {
+    INFO("version " << version);
+    const std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/records.txt";
+    {
+      QK_FileStream file;
+      REQUIRE(file.Open(path.c_str(), "w") == 0);
+      file.fVersion = version;
+      p->WriteLegacy(file);
+      f.curve->WriteLegacy(file);
+    }
+    QK_FileStream file;
+    REQUIRE(file.Open(path.c_str(), "rb") == 0);
+    file.fVersion = version;
+    K_Point rp(0);
+    K_Curve rc;
+    REQUIRE(rp.ReadLegacy(file, 0));
+    REQUIRE(rc.ReadLegacy(file, 0));
+    CHECK((rp.fPos.x == 1 && rp.fPos.y == 2 && rp.fCurvePositions == std::vector<int32_t>{1}));
+    CHECK(rp.fColored == (version >= 47));
+    CHECK((rc.CountPoints() == 3 && rc.PointIndexAt(2) == 2 && !rc.IsSegmentOn(0)));
+    CHECK(rc.GetWeight(1, 0, true) == (version >= 54 ? 1.5f : 1.0f));
+  }
+
   // A "curves" element without both members is left out.
   KivoDocReader r(SourceRootSet(), nullptr);
   const char* json = R"({"curves":[{"curve":1},{"curve":3,"curve_points":2}]})";
@@ -325,4 +363,44 @@ TEST_CASE("points and curves round-trip through both formats", "[model][mesh]") 
   K_Point links(0);
   links.ReadJSON(r, 0);
   CHECK((links.fCurveIDs == std::vector<int32_t>{3} && links.fCurvePositions == std::vector<int32_t>{2}));
+}
+
+TEST_CASE("damaged counts in point and curve records fail or shrink without filling memory", "[model][mesh]") {
+  const auto memory = [](const std::string& text, int32_t version) {
+    auto s = std::make_unique<QK_MemStream>();
+    s->OpenForReading(text.data(), static_cast<int32_t>(text.size()));
+    s->fVersion = version;
+    return s;
+  };
+  // Counts far beyond what follows fail at the first missing record.
+  const std::string point = "[ keys 1 0 1 .1 .5 1 0 0 0 0 1 2 ] [ keys 1 0 1 .1 .5 1 0 0 0 0 1 ] -2 false false "
+                            "2000000000 0 0";
+  auto ps = memory(point, 46);
+  K_Point p(0);
+  CHECK_FALSE(p.ReadLegacy(*ps, 0));
+  CHECK(std::string(ps->fErrorText.Buffer()).rfind("Read error at line", 0) == 0);
+  CHECK(p.CountCurves() == 1);
+
+  const std::string curve = "1500000000 false \"\" -1 16 0 true [ keys 1 0 1 .1 .5 1 0 0 0 0 0.3 ]";
+  auto cs = memory(curve, 53);
+  K_Curve c;
+  CHECK_FALSE(c.ReadLegacy(*cs, 0));
+  CHECK(c.CountPoints() == 1);
+
+  // An index that would leave the int32 range with the offset names nothing.
+  const std::string far = "[ keys 1 0 1 .1 .5 1 0 0 0 0 1 2 ] [ keys 1 0 1 .1 .5 1 0 0 0 0 1 ] -2 false false "
+                          "1 2147483647 0\n";
+  auto fs = memory(far, 46);
+  K_Point q(0);
+  REQUIRE(q.ReadLegacy(*fs, 5));
+  CHECK(q.fCurveIDs == std::vector<int32_t>{-1});
+
+  // A JSON curve whose count exceeds its "points" keeps the positions that are there.
+  KivoDocReader r(SourceRootSet(), nullptr);
+  const char* json = R"({"num_points":1000000000,"points":[{"point":4}]})";
+  REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+  K_Curve jc;
+  jc.ReadJSON(r, 1);
+  CHECK(jc.CountPoints() == 1);
+  CHECK(jc.PointIndexAt(0) == 5);
 }

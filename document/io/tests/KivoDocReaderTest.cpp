@@ -161,6 +161,16 @@ TEST_CASE("parse failures carry the parser's code in KivoDocReaderError", "[docu
   // A NUL after the root value ends the text.
   KivoDocReader r;
   CHECK(r.Parse("{}\0garbage", 10, nullptr));
+  // Nesting a million levels deep is an error of the text, not of the call stack.
+  const std::string deep = std::string(1000000, '[') + std::string(999999, ']');
+  KivoDocReader d;
+  QK_Error* error = nullptr;
+  CHECK_FALSE(d.Parse(deep.c_str(), deep.size(), &error));
+  REQUIRE(error != nullptr);
+  CHECK(error->code == 7);
+  QK_DeleteError(&error);
+  const std::string balanced = std::string(100000, '[') + std::string(100000, ']');
+  CHECK(d.Parse(balanced.c_str(), balanced.size(), nullptr));
 }
 
 TEST_CASE("ParseMemoryStream reads what a writer wrote in memory", "[document_io]") {
