@@ -259,7 +259,8 @@ TEST_CASE("program folders, temporary files and writability", "[foundation][path
 TEST_CASE("image sequences", "[foundation][path]") {
   TempFolder dir;
   for (const char* n : {"shot0010.png", "shot0011.png", "shot0012.png", "shot0013.png", "shot0015.png",
-                        "1234.png", "1235.png", "still.png", "run9999.png", "run10000.png"})
+                        "1234.png", "1235.png", "still.png", "run9999.png", "run10000.png", "cap01.PNG", "cap02.PNG",
+                        "frame1", "frame2"})
     touch(dir / n);
   const auto seq = [&](const char* name) {
     std::vector<std::string> out;
@@ -272,4 +273,7 @@ TEST_CASE("image sequences", "[foundation][path]") {
   CHECK(seq("still.png").empty());
   CHECK(seq("missing0001.png").empty());
   CHECK(seq("run9999.png") == std::vector<std::string>{"run9999.png", "run10000.png"});
+  // Names keep their case, and a name without extension gets no trailing '.'.
+  CHECK(seq("cap01.PNG") == std::vector<std::string>{"cap01.PNG", "cap02.PNG"});
+  CHECK(seq("frame1") == std::vector<std::string>{"frame1", "frame2"});
 }
