@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 #include <algorithm>
 
@@ -110,9 +111,9 @@ bool QK_Message::IsIntValue(const char* key) const { return QK_String(GetString(
 bool QK_Message::IsFloatValue(const char* key) const {
   const char* text = GetString(key);
   if (!*text) return false;
-  char* end = nullptr;
-  std::strtod(text, &end);
-  return end && *end == 0;
+  // strtod skips leading white space; what follows the number must be nothing.
+  const char* end = text;
+  return QK_ScanFloat(end, nullptr) && *end == 0;
 }
 
 // ================================================================================================
@@ -156,12 +157,12 @@ void QK_Message::Set(const char* key, const QK_Point& p) {
 }
 
 void QK_Message::Set(const char* key, const QK_Vector2& v) {
-  Set(key, QK_String::Format("%f %f", static_cast<double>(v.x), static_cast<double>(v.y)).Buffer());
+  Set(key, (QK_String::FromFloat(v.x) + " " + QK_String::FromFloat(v.y)).Buffer());
 }
 
 void QK_Message::Set(const char* key, const QK_Vector3& v) {
-  Set(key, QK_String::Format("%f %f %f", static_cast<double>(v.x), static_cast<double>(v.y),
-                     static_cast<double>(v.z)).Buffer());
+  Set(key, (QK_String::FromFloat(v.x) + " " + QK_String::FromFloat(v.y) + " " +
+            QK_String::FromFloat(v.z)).Buffer());
 }
 
 void QK_Message::Set(const char* key, const QK_Rect& r) {
@@ -233,8 +234,9 @@ bool QK_Message::GetInt(const char* key, int32_t* out) const {
 bool QK_Message::GetFloat(const char* key, float* out) const {
   const int32_t i = IndexOfKey(key);
   if (i < 0) return false;
-  float v;
-  if (out && std::sscanf(fValues[i].text.Buffer(), "%f", &v) == 1) *out = v;
+  const char* text = fValues[i].text.Buffer();
+  double v;
+  if (out && QK_ScanFloat(text, &v)) *out = static_cast<float>(v);
   return true;
 }
 
@@ -265,15 +267,28 @@ QK_Rect QK_Message::GetRect(const char* key) const {
   return r;
 }
 
+namespace {
+
+// As sscanf with "%f %f ...": numbers in turn until one does not parse; '.' whatever the locale.
+void scan_floats(const char* text, std::initializer_list<float*> outs) {
+  for (float* out : outs) {
+    double v;
+    if (!QK_ScanFloat(text, &v)) return;
+    *out = static_cast<float>(v);
+  }
+}
+
+}  // namespace
+
 QK_Vector2 QK_Message::GetVector2(const char* key) const {
   QK_Vector2 v;
-  std::sscanf(GetString(key), "%f %f", &v.x, &v.y);
+  scan_floats(GetString(key), {&v.x, &v.y});
   return v;
 }
 
 QK_Vector3 QK_Message::GetVector3(const char* key) const {
   QK_Vector3 v;
-  std::sscanf(GetString(key), "%f %f %f", &v.x, &v.y, &v.z);
+  scan_floats(GetString(key), {&v.x, &v.y, &v.z});
   return v;
 }
 
