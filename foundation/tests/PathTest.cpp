@@ -141,6 +141,12 @@ TEST_CASE("file-system queries and changes", "[foundation][path]") {
   REQUIRE(b.Rename("renamed.txt"));
   CHECK(S(b) == dir / "renamed.txt");
   CHECK(b.FileExists());
+  // A rename onto an existing file fails and loses neither file.
+  touch(dir / "other.txt", "xyz");
+  CHECK_FALSE(b.Rename("other.txt"));
+  CHECK(S(b) == dir / "renamed.txt");
+  CHECK(b.FileSize() == 5);
+  CHECK(QK_Path((dir / "other.txt").c_str()).FileSize() == 3);
   CHECK(b.Delete());
   CHECK(b.Delete());  // already gone
   CHECK_FALSE(QK_Path((dir / "missing/x").c_str()).Delete());
