@@ -105,6 +105,10 @@ TEST_CASE("MIME types and document file kinds", "[foundation][path]") {
   CHECK(S(QK_FileTypeExtension(1, true)) == ".kivo");
   CHECK(S(QK_FileTypeExtension(99, true)).empty());
   CHECK(S(QK_FileTypePattern(12)) == "*.vuvevevovi");
+  // The former family's stand-alone project: its extension is the one its pattern names.
+  CHECK(S(QK_FileTypeExtension(12, false)) == "vuvevevovi");
+  CHECK(QK_FileTypeOfExtension("vuvevevovi") == 12);
+  CHECK(S(QK_Path("/a/p.vuvevevovi").MimeType()) == "application/x-vnd.qk_kivodoc");
   CHECK(QK_FileTypeFlag(1));
   CHECK_FALSE(QK_FileTypeFlag(21));
   CHECK(S(QK_Path::WithFileType("/d/name.brle", 1)) == "/d/name.kivo");
