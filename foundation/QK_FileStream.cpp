@@ -99,16 +99,17 @@ void QK_FileStream::Rewind() {
 int32_t QK_FileStream::Length() {
   if (!fFile) return 0;
   const long here = std::ftell(fFile);
+  if (here < 0) return 0;  // a pipe or device without positions
   std::fseek(fFile, 0, SEEK_END);
   const long end = std::ftell(fFile);
   std::fseek(fFile, here, SEEK_SET);
-  return end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+  return end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
 }
 
 int32_t QK_FileStream::Position() {
   if (!fFile) return 0;
   const long here = std::ftell(fFile);
-  return here > INT32_MAX ? INT32_MAX : static_cast<int32_t>(here);
+  return here < 0 ? 0 : (here > INT32_MAX ? INT32_MAX : static_cast<int32_t>(here));
 }
 
 void QK_FileStream::Seek(int32_t offset) {
