@@ -7,7 +7,8 @@
 struct QK_DocumentFormat {
   int32_t fileType;
   const char* extension;  // without the dot
-  uint8_t flags[3];       // flags[1]: 1 for the kinds stored as JSON, 0 for legacy text
+  // flags[0]: a zip container; flags[1]: the content is JSON; flags[2]: the legacy text format.
+  uint8_t flags[3];
   const char* pattern;    // open-dialog pattern, "*." and the extension
 };
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 // Drop effect codes between the target and the windows.
-enum : int32_t {
+enum QK_DropEffect : int32_t {
   QK_DROP_NONE = 0,
   QK_DROP_LINK = 1,
   QK_DROP_COPY = 2,
@@ -25,7 +25,7 @@ enum : int32_t {
 };
 
 // Modifier bits of pointer, key and drag events.
-enum : int32_t { QK_MOD_SHIFT = 1, QK_MOD_CONTROL = 2, QK_MOD_ALT = 4 };
+enum QK_DropModifiers : int32_t { QK_MOD_SHIFT = 1, QK_MOD_CONTROL = 2, QK_MOD_ALT = 4 };
 
 // The drop effects of the drag protocol (bit values as documents and peers know them).
 enum : uint32_t {

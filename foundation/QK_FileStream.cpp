@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -15,15 +14,23 @@
 
 namespace {
 
-std::atomic<QK_AlertHook> gAlertHook{nullptr};
-
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 }  // namespace
 
-QK_AlertHook QK_SetAlertHook(QK_AlertHook hook) { return gAlertHook.exchange(hook); }
+FILE* QK_OpenFile(const char* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  // The C library knows no 't'; drop it and add close-on-exec.
+  char cmode[8];
+  size_t n = 0;
+  for (const char* m = mode; *m && n + 2 < sizeof cmode; ++m)
+    if (*m != 't' && *m != 'e') cmode[n++] = *m;
+  cmode[n++] = 'e';
+  cmode[n] = 0;
+  return std::fopen(path, cmode);
+}
 
 QK_FileStream::QK_FileStream() = default;
 
@@ -47,14 +54,7 @@ int32_t QK_FileStream::Open(const char* path, const char* mode) {
   fReading = std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0;
   fTextMode = std::strchr(mode, 'b') == nullptr;
   fPath.Set(path);
-  // The C library knows no text mode here; strip 't' and pass the rest.
-  char cmode[8];
-  size_t n = 0;
-  for (const char* m = mode; *m && n + 2 < sizeof cmode; ++m)
-    if (*m != 't') cmode[n++] = *m;
-  cmode[n++] = 'e';  // close on exec
-  cmode[n] = 0;
-  fFile = std::fopen(path, cmode);
+  fFile = QK_OpenFile(path, mode);
   if (!fFile) return -6;
   struct stat st;
   if (fstat(fileno(fFile), &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder is no file to read
@@ -99,16 +99,17 @@ void QK_FileStream::Rewind() {
 int32_t QK_FileStream::Length() {
   if (!fFile) return 0;
   const long here = std::ftell(fFile);
+  if (here < 0) return 0;  // a pipe or device without positions
   std::fseek(fFile, 0, SEEK_END);
   const long end = std::ftell(fFile);
   std::fseek(fFile, here, SEEK_SET);
-  return end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+  return end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
 }
 
 int32_t QK_FileStream::Position() {
   if (!fFile) return 0;
   const long here = std::ftell(fFile);
-  return here > INT32_MAX ? INT32_MAX : static_cast<int32_t>(here);
+  return here < 0 ? 0 : (here > INT32_MAX ? INT32_MAX : static_cast<int32_t>(here));
 }
 
 void QK_FileStream::Seek(int32_t offset) {
@@ -352,9 +353,6 @@ void QK_FileStream::ReportWriteError() {
   const QK_String message(
       Localize("/Strings/SaveFileError2=Make sure the disk is not full or try saving somewhere else."));
   const QK_String ok(Localize("/Strings/OK=OK"));
-  if (QK_AlertHook hook = gAlertHook.load())
-    hook(nullptr, QK_ALERT_WARNING, title.Buffer(), message.Buffer(), nullptr, ok.Buffer(), nullptr,
-         nullptr);
-  else
-    std::fprintf(stderr, "%s %s\n", title.Buffer(), message.Buffer());
+  QK_Alert(nullptr, QK_ALERT_WARNING, title.Buffer(), message.Buffer(), nullptr, ok.Buffer(), nullptr,
+           nullptr);
 }

@@ -2,11 +2,13 @@
 
 #include "foundation/QK_IoStream.h"
 
+#include "ui/QK_Alert.h"
+
 #include <cstdio>
 
 // The token stream over a file. Modes are the C library's; a mode without 'b' that writes stores
 // every LF as CR LF (text mode), reads are never translated. A failed write is reported to the
-// user once per opening through the alert hook, and to the caller by CloseChecked.
+// user once per opening with QK_Alert, and to the caller by CloseChecked.
 class QK_FileStream : public QK_IoStream {
  public:
   QK_FileStream();
@@ -59,12 +61,7 @@ class QK_FileStream : public QK_IoStream {
   bool fWriteFailed = false;
 };
 
-// Alert hook for the file layer's warnings; the user interface installs its alert here.
-// Arguments: parent window (null), alert type, title, message, details, three button texts.
-// Without a hook the warning goes to standard error.
-enum : int32_t { QK_ALERT_WARNING = 1 };
-typedef int32_t (*QK_AlertHook)(void* parent, int32_t type, const char* title, const char* message,
-                                const char* details, const char* button1, const char* button2,
-                                const char* button3);
-// Installs `hook` (null restores the default) and returns the previous one.
-QK_AlertHook QK_SetAlertHook(QK_AlertHook hook);
+// Opens a C stream on a UTF-8 path with a C library mode ("rb", "w+", ...; a 't' is dropped), not
+// inherited by programs the process starts; null on failure. No line ends are translated: the
+// CR LF of text mode is QK_FileStream's work.
+FILE* QK_OpenFile(const char* path, const char* mode);

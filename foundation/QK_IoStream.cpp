@@ -127,6 +127,7 @@ bool QK_IoStream::ReadString(QK_String& s) {
     // Only a string longer than the buffer is worth another try with a larger one.
     if (!fQuotedTooLong || fTokenSize >= kMaxTokenSize) return false;
     fTokenSize *= 2;
+    std::snprintf(fTokenFormat, sizeof fTokenFormat, "%%%ds", static_cast<int>(fTokenSize - 2));
     delete[] fToken;
     fToken = new char[static_cast<size_t>(fTokenSize)];
     fToken[0] = 0;

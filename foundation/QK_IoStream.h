@@ -100,7 +100,8 @@ class QK_IoStream : public QK_Object {
   bool fEscapeQuotes = true;
   int32_t fIndent = 0;
   int32_t fTokenSize = 65536;
-  char* fToken = nullptr;  // fTokenSize bytes
+  char fTokenFormat[68] = "%65534s";  // the conversion for one token of fTokenSize - 2 bytes
+  char* fToken = nullptr;               // fTokenSize bytes
   QK_String fErrorText;    // the first read error
 
   static constexpr int32_t kMaxTokenSize = 0x400000;

@@ -250,8 +250,13 @@ const char* QK_Number::Text() const {
     case kUInt16: fText = format_text("%hu", fValue.u16); break;
     case kUInt32: fText = format_text("%u", fValue.u32); break;
     case kUInt64: fText = format_text("%" PRIu64, fValue.u64); break;
-    case kFloat: fText = format_text("%f", double(fValue.f)); break;
-    case kDouble: fText = format_text("%lf", fValue.d); break;
+    case kFloat:
+    case kDouble: {
+      char number[352];
+      QK_FormatFixed(fType == kFloat ? double(fValue.f) : fValue.d, number, sizeof number);
+      fText = copy_text(number);
+      break;
+    }
     // The Windows form of %p, so the text is the same on every platform.
     case kPointer:
       fText = format_text("%016" PRIX64, uint64_t(reinterpret_cast<uintptr_t>(fValue.p)));

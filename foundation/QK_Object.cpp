@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 const char* const QKKeyValueChangeKindKey = "QKKeyValueChangeKindKey";
 const char* const QKKeyValueChangeNewKey = "QKKeyValueChangeNewKey";
@@ -121,8 +122,12 @@ void QK_Object::WillChangeValueForKey(const char* key) {
   QK_Message* value = ValueForKey(key);
   if (!value) return;
   bool prepared = false;
-  for (int32_t i = 0; i < fObservers->Count(); ++i) {
-    auto* record = static_cast<QK_ObserverRecord*>(fObservers->Item(i));
+  // The records as they stand now; one that an earlier callback removed is skipped, and removing
+  // a record never makes the walk miss the next one.
+  const std::vector<void*> records(fObservers->Items(), fObservers->Items() + fObservers->Count());
+  for (void* item : records) {
+    if (fObservers->IndexOf(item) < 0) continue;
+    auto* record = static_cast<QK_ObserverRecord*>(item);
     if (!(record->options & QKObservePrior) || !record->key.Equals(key)) continue;
     if (!prepared) {
       const int32_t index = value->IndexOfKey(key);
@@ -144,8 +149,10 @@ void QK_Object::DidChangeValueForKey(const char* key) {
   QK_Message change;
   change.Set(QKKeyValueChangeKindKey, "1");
   change.SetMessage(QKKeyValueChangeNewKey, value);
-  for (int32_t i = 0; i < fObservers->Count(); ++i) {
-    auto* record = static_cast<QK_ObserverRecord*>(fObservers->Item(i));
+  const std::vector<void*> records(fObservers->Items(), fObservers->Items() + fObservers->Count());
+  for (void* item : records) {
+    if (fObservers->IndexOf(item) < 0) continue;  // removed by an earlier callback
+    auto* record = static_cast<QK_ObserverRecord*>(item);
     if (!record->key.Equals(key)) continue;
     // The old value goes only to the observers that asked for it.
     QK_Message* old = (record->options & QKObserveOld) ? OldValueForKey(key) : nullptr;

@@ -293,7 +293,13 @@ bool QK_Path::Rename(const char* newName) {
   QK_Path target = ParentFolder();
   target.Append(newName);
   if (target == *this) return true;
-  if (rename(Buffer(), target.Buffer()) != 0) return false;
+  // A move never replaces a file that is already there: that file would be lost.
+  if (renameat2(AT_FDCWD, Buffer(), AT_FDCWD, target.Buffer(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace form.
+    struct stat st;
+    if (lstat(target.Buffer(), &st) == 0 || rename(Buffer(), target.Buffer()) != 0) return false;
+  }
   Set(target.Buffer());
   return true;
 }

@@ -87,8 +87,12 @@ QK_PathList* QK_Path::ImageSequenceFiles(const char* path) {
   auto* list = new QK_PathList;
   const QK_Path p(path);
   const QK_Path folder = p.ParentFolder();
-  const QK_String ext = p.Extension();
+  // The extension as the file carries it: names differ by case here, so a lower-cased one
+  // would miss shot0011.PNG. A name without extension gets no trailing '.', which would name a
+  // different file.
   const QK_String base = p.BaseName();
+  const int32_t dot = p.FindLast(".");
+  const QK_String ext = dot >= 0 && dot > p.FindLast("/") ? p.Mid(dot, -1) : QK_String();
   if (base.Length() < 2) return list;
   int32_t digits = 0;
   for (int32_t i = base.Length() - 1; i >= 1 && base[i] >= '0' && base[i] <= '9'; --i) ++digits;
@@ -98,7 +102,7 @@ QK_PathList* QK_Path::ImageSequenceFiles(const char* path) {
   QK_Path head = folder;
   head.Append(prefix.Buffer());
   for (long n = start; n < INT32_MAX; ++n) {
-    const QK_Path candidate(QK_String::Format("%s%0*ld.%s", head.Buffer(), static_cast<int>(digits), n, ext.Buffer()));
+    const QK_Path candidate(QK_String::Format("%s%0*ld%s", head.Buffer(), static_cast<int>(digits), n, ext.Buffer()));
     if (!candidate.FileExists()) break;
     list->Add(candidate);
   }

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -459,9 +461,83 @@ void QK_String::ReplaceChar(char from, char to) {
 // QK_String - number texts
 // ================================================================================================
 
+int32_t QK_FormatFixed(double value, char* out, int32_t size) {
+  if (!out || size <= 0) return 0;
+  char text[352];
+  int32_t n;
+  if (std::isnan(value)) {
+    n = std::signbit(value) ? 4 : 3;
+    std::memcpy(text, std::signbit(value) ? "-nan" : "nan", static_cast<size_t>(n));
+  } else if (std::isinf(value)) {
+    n = value < 0 ? 4 : 3;
+    std::memcpy(text, value < 0 ? "-inf" : "inf", static_cast<size_t>(n));
+  } else {
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    n = r.ec == std::errc() ? static_cast<int32_t>(r.ptr - text) : 0;
+  }
+  if (n > size - 1) n = size - 1;
+  std::memcpy(out, text, static_cast<size_t>(n));
+  out[n] = 0;
+  return n;
+}
+
+bool QK_ScanFloat(const char*& text, double* out) {
+  if (!text) return false;
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  const char* begin = p;
+  double v = 0;
+  // Only the forms scanf's "%f" takes: no hexadecimal, no second sign.
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+  const auto word = [&](const char* w) {
+    size_t i = 0;
+    for (; w[i]; ++i)
+      if (lower(begin[i]) != w[i]) return size_t(0);
+    return i;
+  };
+  if (size_t n = word("infinity"); n || (n = word("inf"))) {
+    v = HUGE_VAL;
+    p = begin + n;
+  } else if ((n = word("nan"))) {
+    v = std::nan("");
+    p = begin + n;
+  } else {
+    if (!((*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9'))) return false;
+    const char* end = p;
+    while (*end >= '0' && *end <= '9') ++end;
+    if (*end == '.') {
+      ++end;
+      while (*end >= '0' && *end <= '9') ++end;
+    }
+    if (*end == 'e' || *end == 'E') {
+      const char* e = end + 1;
+      if (*e == '+' || *e == '-') ++e;
+      if (*e >= '0' && *e <= '9') {
+        while (*e >= '0' && *e <= '9') ++e;
+        end = e;
+      }
+    }
+    const auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+      // Too large gives infinity, too small zero, as strtod does.
+      const char* e = p;
+      while (e < end && *e != 'e' && *e != 'E') ++e;
+      v = e < end && e[1] == '-' ? 0.0 : HUGE_VAL;
+    } else if (r.ec != std::errc()) {
+      return false;
+    }
+    p = end;
+  }
+  if (out) *out = negative ? -v : v;
+  text = p;
+  return true;
+}
+
 QK_String QK_String::FromFloat(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%f", value);
+  QK_FormatFixed(value, text, sizeof text);
   return QK_String(text);
 }
 

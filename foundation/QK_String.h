@@ -171,6 +171,16 @@ inline bool operator!=(const QK_String& a, const char* b) { return !(a == b); }
 int QK_CompareStrings(const void* a, const void* b);
 int QK_CompareStringPtrs(const void* a, const void* b);
 
+// Numbers as text with '.' as the decimal point whatever the process locale.
+// QK_FormatFixed writes `value` as printf's "%f" (six decimals, "inf"/"nan" for those) into `out`
+// (at least 350 bytes for any double) and returns the length.
+int32_t QK_FormatFixed(double value, char* out, int32_t size);
+// QK_ScanFloat reads one number as scanf's "%f" does: white space, an optional sign, then decimal
+// digits with an optional fraction and exponent, or "inf"/"infinity"/"nan" in any case. On success
+// the value goes to `out`, `text` moves past the number and the result is true; on failure both
+// stay as they were.
+bool QK_ScanFloat(const char*& text, double* out);
+
 // UTF-8 helpers: the index after the character that starts at `index`, and the start of the last
 // character within the first `count` bytes (0 when there is none).
 int32_t QK_Utf8NextIndex(const char* text, int32_t index);

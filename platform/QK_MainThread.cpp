@@ -13,6 +13,7 @@ namespace {
 
 struct Pending {
   std::function<void()> task;
+  bool started = false;  // taken by the pump: it runs to the end whatever the sender does
   bool done = false;
   bool cancelled = false;
 };
@@ -68,6 +69,12 @@ bool QK_SendToMainThread(std::function<void()> task, int32_t timeoutMs) {
     return true;
   }
   if (q.finished.wait_for(hold, std::chrono::milliseconds(timeoutMs), isDone)) return true;
+  // A task the main thread has already begun may use what the caller lent it, so the caller
+  // waits for its end; only a task still in the queue is given up.
+  if (pending->started) {
+    q.finished.wait(hold, isDone);
+    return true;
+  }
   pending->cancelled = true;
   return false;
 }
@@ -92,6 +99,7 @@ int32_t QK_PumpMainThreadQueue() {
       next = q.tasks.front();
       q.tasks.pop_front();
       if (next->cancelled) continue;
+      next->started = true;
     }
     next->task();  // outside the lock: a task may send or post again
     ++ran;

@@ -22,7 +22,7 @@ extern QK_Wnd* gMainWnd;
 //
 // Runs `task` on the main thread and waits for it: at once when called on the main thread, else
 // queued. Waits at most `timeoutMs` (-1: without limit); false, and the task will not run, when
-// the time ran out first.
+// the time ran out before the main thread took it up. A task already running is waited for.
 bool QK_SendToMainThread(std::function<void()> task, int32_t timeoutMs = -1);
 // Queues `task` for the main thread and returns at once.
 void QK_PostToMainThread(std::function<void()> task);

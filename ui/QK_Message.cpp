@@ -4,10 +4,17 @@
 #include "foundation/QK_MemStream.h"
 #include "foundation/QK_Path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 #include <algorithm>
 
@@ -110,9 +117,9 @@ bool QK_Message::IsIntValue(const char* key) const { return QK_String(GetString(
 bool QK_Message::IsFloatValue(const char* key) const {
   const char* text = GetString(key);
   if (!*text) return false;
-  char* end = nullptr;
-  std::strtod(text, &end);
-  return end && *end == 0;
+  // strtod skips leading white space; what follows the number must be nothing.
+  const char* end = text;
+  return QK_ScanFloat(end, nullptr) && *end == 0;
 }
 
 // ================================================================================================
@@ -156,12 +163,12 @@ void QK_Message::Set(const char* key, const QK_Point& p) {
 }
 
 void QK_Message::Set(const char* key, const QK_Vector2& v) {
-  Set(key, QK_String::Format("%f %f", static_cast<double>(v.x), static_cast<double>(v.y)).Buffer());
+  Set(key, (QK_String::FromFloat(v.x) + " " + QK_String::FromFloat(v.y)).Buffer());
 }
 
 void QK_Message::Set(const char* key, const QK_Vector3& v) {
-  Set(key, QK_String::Format("%f %f %f", static_cast<double>(v.x), static_cast<double>(v.y),
-                     static_cast<double>(v.z)).Buffer());
+  Set(key, (QK_String::FromFloat(v.x) + " " + QK_String::FromFloat(v.y) + " " +
+            QK_String::FromFloat(v.z)).Buffer());
 }
 
 void QK_Message::Set(const char* key, const QK_Rect& r) {
@@ -233,8 +240,9 @@ bool QK_Message::GetInt(const char* key, int32_t* out) const {
 bool QK_Message::GetFloat(const char* key, float* out) const {
   const int32_t i = IndexOfKey(key);
   if (i < 0) return false;
-  float v;
-  if (out && std::sscanf(fValues[i].text.Buffer(), "%f", &v) == 1) *out = v;
+  const char* text = fValues[i].text.Buffer();
+  double v;
+  if (out && QK_ScanFloat(text, &v)) *out = static_cast<float>(v);
   return true;
 }
 
@@ -265,15 +273,28 @@ QK_Rect QK_Message::GetRect(const char* key) const {
   return r;
 }
 
+namespace {
+
+// As sscanf with "%f %f ...": numbers in turn until one does not parse; '.' whatever the locale.
+void scan_floats(const char* text, std::initializer_list<float*> outs) {
+  for (float* out : outs) {
+    double v;
+    if (!QK_ScanFloat(text, &v)) return;
+    *out = static_cast<float>(v);
+  }
+}
+
+}  // namespace
+
 QK_Vector2 QK_Message::GetVector2(const char* key) const {
   QK_Vector2 v;
-  std::sscanf(GetString(key), "%f %f", &v.x, &v.y);
+  scan_floats(GetString(key), {&v.x, &v.y});
   return v;
 }
 
 QK_Vector3 QK_Message::GetVector3(const char* key) const {
   QK_Vector3 v;
-  std::sscanf(GetString(key), "%f %f %f", &v.x, &v.y, &v.z);
+  scan_floats(GetString(key), {&v.x, &v.y, &v.z});
   return v;
 }
 
@@ -400,11 +421,53 @@ void QK_Message::ReadFromStream(QK_IoStream* stream) {
   }
 }
 
+namespace {
+
+// The process's file-creation mask, read without changing it.
+mode_t current_umask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  unsigned mask = 022;
+  if (status) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return static_cast<mode_t>(mask & 0777);
+}
+
+}  // namespace
+
 bool QK_Message::WriteFile(const char* path) {
+  if (!path || !*path) return false;
+  // The text goes to a new file beside the old one, which it replaces only once all of it is on
+  // the disk: a full disk or a crash never leaves a half-written file behind.
+  std::string target(path);
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved)) target = resolved;  // a symbolic link keeps pointing at the file
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && (S_ISDIR(old.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
+  std::string temp = target + ".XXXXXX";
+  const int fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (fd < 0) return false;
+  const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
+  const bool moded = fchmod(fd, mode) == 0;
+  close(fd);
   QK_FileStream file;
-  if (file.Open(path, "w+") != 0) return false;
-  if (fCount > 0) WriteToStream(&file, false);
-  return file.CloseChecked();
+  bool ok = moded && file.Open(temp.c_str(), "w+") == 0;
+  if (ok) {
+    if (fCount > 0) WriteToStream(&file, false);
+    ok = file.CloseChecked();
+  }
+  if (ok) {
+    const int sync = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = sync >= 0 && fsync(sync) == 0;
+    if (sync >= 0) close(sync);
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
 }
 
 bool QK_Message::ReadFile(const char* path) {

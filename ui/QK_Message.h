@@ -90,8 +90,9 @@ class QK_Message : public QK_Object {
   // --- stream and file form (lines of quoted strings, keys sorted, "QK_Message_end" last)
   void WriteToStream(QK_IoStream* stream, bool withWhat);
   void ReadFromStream(QK_IoStream* stream);
-  // "w+" text file without the what line; an empty message leaves an empty file. False when the
-  // file could not be written completely.
+  // "w+" text file without the what line; an empty message leaves an empty file. The file is
+  // replaced only once the new one is complete: false, and the old file untouched, when it could
+  // not be written completely or is not writable.
   bool WriteFile(const char* path);
   // Leaves the message unchanged when the file cannot be opened.
   bool ReadFile(const char* path);

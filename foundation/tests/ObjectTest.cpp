@@ -193,6 +193,23 @@ TEST_CASE("registration rules", "[foundation][kvo]") {
   CHECK(other.lines.size() == 1);
 }
 
+TEST_CASE("an observer that leaves during a change does not hide the next one", "[foundation][kvo]") {
+  Log first, second, third;
+  Observed object;
+  object.AddObserver(record_and_leave, QKObserveNew | QKObservePrior, "value", &first);
+  object.AddObserver(record, QKObserveNew | QKObservePrior, "value", &second);
+  object.AddObserver(record_and_leave, QKObserveNew, "value", &third);
+  object.SetValue(5);
+  CHECK(first.lines.size() == 1);   // the prior notice, then it left
+  CHECK(second.lines.size() == 2);  // prior and change
+  CHECK(third.lines.size() == 1);
+  object.SetValue(6);
+  CHECK(first.lines.size() == 1);
+  CHECK(second.lines.size() == 4);
+  CHECK(third.lines.size() == 1);
+  object.RemoveObserver(record, nullptr, nullptr);
+}
+
 TEST_CASE("destruction tells every observer once, even those that leave", "[foundation][kvo]") {
   Log a, b, c;
   {

@@ -105,6 +105,10 @@ TEST_CASE("MIME types and document file kinds", "[foundation][path]") {
   CHECK(S(QK_FileTypeExtension(1, true)) == ".kivo");
   CHECK(S(QK_FileTypeExtension(99, true)).empty());
   CHECK(S(QK_FileTypePattern(12)) == "*.vuvevevovi");
+  // The former family's stand-alone project: its extension is the one its pattern names.
+  CHECK(S(QK_FileTypeExtension(12, false)) == "vuvevevovi");
+  CHECK(QK_FileTypeOfExtension("vuvevevovi") == 12);
+  CHECK(S(QK_Path("/a/p.vuvevevovi").MimeType()) == "application/x-vnd.qk_kivodoc");
   CHECK(QK_FileTypeFlag(1));
   CHECK_FALSE(QK_FileTypeFlag(21));
   CHECK(S(QK_Path::WithFileType("/d/name.brle", 1)) == "/d/name.kivo");
@@ -141,6 +145,12 @@ TEST_CASE("file-system queries and changes", "[foundation][path]") {
   REQUIRE(b.Rename("renamed.txt"));
   CHECK(S(b) == dir / "renamed.txt");
   CHECK(b.FileExists());
+  // A rename onto an existing file fails and loses neither file.
+  touch(dir / "other.txt", "xyz");
+  CHECK_FALSE(b.Rename("other.txt"));
+  CHECK(S(b) == dir / "renamed.txt");
+  CHECK(b.FileSize() == 5);
+  CHECK(QK_Path((dir / "other.txt").c_str()).FileSize() == 3);
   CHECK(b.Delete());
   CHECK(b.Delete());  // already gone
   CHECK_FALSE(QK_Path((dir / "missing/x").c_str()).Delete());
@@ -259,7 +269,8 @@ TEST_CASE("program folders, temporary files and writability", "[foundation][path
 TEST_CASE("image sequences", "[foundation][path]") {
   TempFolder dir;
   for (const char* n : {"shot0010.png", "shot0011.png", "shot0012.png", "shot0013.png", "shot0015.png",
-                        "1234.png", "1235.png", "still.png", "run9999.png", "run10000.png"})
+                        "1234.png", "1235.png", "still.png", "run9999.png", "run10000.png", "cap01.PNG", "cap02.PNG",
+                        "frame1", "frame2"})
     touch(dir / n);
   const auto seq = [&](const char* name) {
     std::vector<std::string> out;
@@ -272,4 +283,7 @@ TEST_CASE("image sequences", "[foundation][path]") {
   CHECK(seq("still.png").empty());
   CHECK(seq("missing0001.png").empty());
   CHECK(seq("run9999.png") == std::vector<std::string>{"run9999.png", "run10000.png"});
+  // Names keep their case, and a name without extension gets no trailing '.'.
+  CHECK(seq("cap01.PNG") == std::vector<std::string>{"cap01.PNG", "cap02.PNG"});
+  CHECK(seq("frame1") == std::vector<std::string>{"frame1", "frame2"});
 }

@@ -223,6 +223,7 @@ TEST_CASE("ReadString grows only for long strings", "[foundation][stream]") {
   REQUIRE(m.ReadString(s));
   CHECK(s.Length() == 100000);
   CHECK(m.fTokenSize == 131072);
+  CHECK(std::string(m.fTokenFormat) == "%131070s");
 
   QK_MemStream bare;
   bare.OpenForReading("word", 4);
@@ -302,10 +303,13 @@ TEST_CASE("file streams: modes, text-mode line ends and reads", "[foundation][st
 
 namespace {
 int gAlerts = 0;
-int32_t count_alert(void*, int32_t type, const char* title, const char*, const char*, const char* ok,
-                    const char*, const char*) {
+int32_t count_alert(QK_Wnd* parent, uint32_t type, const char* title, const char* message, const char*,
+                    const char* ok, const char* second, const char*) {
+  CHECK(parent == nullptr);
   CHECK(type == QK_ALERT_WARNING);
   CHECK(std::string(title) == "Error saving file!");
+  CHECK(std::string(message) == "Make sure the disk is not full or try saving somewhere else.");
+  CHECK(second == nullptr);
   CHECK(std::string(ok) == "OK");
   ++gAlerts;
   return 0;
@@ -313,7 +317,7 @@ int32_t count_alert(void*, int32_t type, const char* title, const char*, const c
 }  // namespace
 
 TEST_CASE("a full disk is reported once per opening and to the caller", "[foundation][stream]") {
-  const QK_AlertHook previous = QK_SetAlertHook(count_alert);
+  const QK_AlertPresenter previous = QK_SetAlertPresenter(count_alert);
   gAlerts = 0;
   QK_FileStream f;
   REQUIRE(f.Open("/dev/full", "wb") == 0);
@@ -329,7 +333,7 @@ TEST_CASE("a full disk is reported once per opening and to the caller", "[founda
   CHECK(f.Write("abc", 3) == 3);
   CHECK_FALSE(f.CloseChecked());
   CHECK(gAlerts == 2);
-  QK_SetAlertHook(previous);
+  QK_SetAlertPresenter(previous);
 }
 
 TEST_CASE("paths are written relative to the stream's folder and resolved back", "[foundation][stream]") {

@@ -3,6 +3,8 @@
 
 #include <catch2/catch.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -55,6 +57,56 @@ TEST_CASE("formatting, numbers and dates", "[foundation][string]") {
   CHECK(now.Length() == 24);
   CHECK(now[3] == ' ');
   CHECK(now[13] == ':');
+}
+
+TEST_CASE("number texts match the C library's %f in the C locale", "[foundation][string]") {
+  // The C library is the reference here (the test runs in the "C" locale); the functions under
+  // test give the same texts whatever locale the process has.
+  for (const double v : {0.0, -0.0, 0.5, -2.25, 1.0 / 3.0, 123456789.125, 1e-7, 5e-7, 2.5e-6, 1e20,
+                         -1e300, 0.1f * 3.0, std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    char expected[400], text[400];
+    std::snprintf(expected, sizeof expected, "%f", v);
+    INFO(expected);
+    CHECK(QK_FormatFixed(v, text, sizeof text) == static_cast<int32_t>(std::string(expected).size()));
+    CHECK(std::string(text) == expected);
+  }
+  CHECK(QK_String::FromFloat(1e100).Length() == 63);  // cut to 63 characters
+
+  for (const char* input : {"2.5", "  -0.25x", "+7", "1e3", "1E-2,", "2.e1", ".5", "5.", "1e", "1e+",
+                            "-", "+-1", "x1", "", ".", "0x10", "inf", "-Infinity", "nan", "1e999",
+                            "-1e999", "1e-999", "3.4e38", "12 13", "\t\n9"}) {
+    INFO(input);
+    float expected = 42.0f;
+    int consumed = -1;
+    const int matched = std::sscanf(input, "%f%n", &expected, &consumed);
+    const char* p = input;
+    double v = 42.0;
+    const bool ok = QK_ScanFloat(p, &v);
+    // glibc's scanf takes "0x10" as hexadecimal; "%f" on the platform this format comes from
+    // does not, and neither does this reader: it reads the 0.
+    if (std::string(input) == "0x10") {
+      CHECK(ok);
+      CHECK(v == 0.0);
+      CHECK(p == input + 1);
+      continue;
+    }
+    if (matched != 1) {
+      CHECK_FALSE(ok);
+      CHECK(p == input);
+      CHECK(v == 42.0);
+      continue;
+    }
+    REQUIRE(ok);
+    if (std::isnan(expected)) {
+      CHECK(std::isnan(v));
+    } else {
+      CHECK(static_cast<float>(v) == expected);
+    }
+    // glibc's scanf swallows the letters of an exponent without digits ("1e", "1e+"); this reader
+    // leaves them unread, as the file stream's number scan does.
+    const std::string in(input);
+    CHECK(p - input == (in == "1e" || in == "1e+" ? 1 : consumed));
+  }
 }
 
 TEST_CASE("editing and searching", "[foundation][string]") {

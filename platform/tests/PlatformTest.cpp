@@ -4,6 +4,7 @@
 #include <catch2/catch.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -42,6 +43,25 @@ TEST_CASE("tasks sent from a worker run on the main thread", "[platform]") {
   late.join();
   CHECK(QK_PumpMainThreadQueue() == 0);
   CHECK_FALSE(ran);
+
+  // A task the main thread has begun is waited for, even past the time limit, and counts as run:
+  // it may use what the sender lent it.
+  std::atomic<bool> slowSent{false};
+  bool slowResult = false, slowDone = false;
+  std::thread slow([&] {
+    int lent = 7;
+    slowResult = QK_SendToMainThread(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));  // beyond the limit
+          slowDone = lent == 7;
+        },
+        20);
+    slowSent = true;
+  });
+  while (!slowSent) QK_PumpMainThreadQueue();
+  slow.join();
+  CHECK(slowResult);
+  CHECK(slowDone);
 
   int posted = 0;
   QK_PostToMainThread([&] { ++posted; });

@@ -1,6 +1,11 @@
 #include "ui/QK_Message.h"
 
+#include "foundation/QK_Path.h"
+
 #include <catch2/catch.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -178,4 +183,28 @@ TEST_CASE("message files", "[ui][message]") {
   CHECK(read.GetRect("Window") == QK_Rect(1, 2, 3, 4));
   CHECK_FALSE(read.ReadFile((dir / "missing").c_str()));
   CHECK(read.CountKeys() == 2);
+
+  // Rewriting keeps the file's mode and leaves nothing beside it; a file that may not be written
+  // stays as it was, and so does a folder in the way.
+  chmod(path.c_str(), 0640);
+  prefs.Set("Name", "b");
+  CHECK(prefs.WriteFile(path.c_str()));
+  struct stat st;
+  REQUIRE(stat(path.c_str(), &st) == 0);
+  CHECK((st.st_mode & 0777) == 0640);
+  CHECK(read.ReadFile(path.c_str()));
+  CHECK(std::string(read.GetString("Name")) == "b");
+  int entries = 0;
+  for (QK_FileListing listing(dir.path.c_str(), true); listing.NextFile();) ++entries;
+  CHECK(entries == 1);
+  if (geteuid() != 0) {  // the superuser may write anything
+    chmod(path.c_str(), 0440);
+    prefs.Set("Name", "c");
+    CHECK_FALSE(prefs.WriteFile(path.c_str()));
+    CHECK(read.ReadFile(path.c_str()));
+    CHECK(std::string(read.GetString("Name")) == "b");
+  }
+  mkdir((dir / "folder").c_str(), 0755);
+  CHECK_FALSE(prefs.WriteFile((dir / "folder").c_str()));
+  CHECK_FALSE(prefs.WriteFile((dir / "missing/prefs.txt").c_str()));
 }
