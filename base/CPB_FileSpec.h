@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct CPB_FileSpec {
-  uint8_t valid;    // 1 when the specification names a path
+  uint8_t valid;    // 1 when the record names a path
   char text[4096];  // the path, zero-terminated
 };
 
-// Sets the first two bytes to 0: an empty, invalid specification.
+// Sets the first two bytes to 0: an empty, invalid record.
 void CPB_ClearFileSpec(CPB_FileSpec* spec);
-// Empties the specification and marks it valid with an empty text.
+// Empties the record and marks it valid with an empty text.
 void CPB_InitFileSpec(CPB_FileSpec* spec);
 // An empty or null path gives the current folder; a text holding '\' or '/' is copied unchanged;
 // a bare name is resolved against the current folder. valid is 1 on success, 0 otherwise (also
