@@ -7,7 +7,6 @@
 #include "archive/streams/digest.h"
 #include "archive/zip/zip_text.h"
 
-#include <chrono>
 
 namespace zip {
 
@@ -35,11 +34,6 @@ bool has_high_bytes(const std::string& s) {
     if (uint8_t(c) >= 0x80)
       return true;
   return false;
-}
-
-// Seed of the pseudo-random bytes of encryption headers and salts.
-uint64_t counter_seed() {
-  return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 }  // namespace
 
@@ -84,17 +78,17 @@ void output::open() {
     fEntry->flags |= 8;
     L.traditional = std::make_unique<nio::cipher_output<pk::cipher>>(fRaw);
     L.traditional->get_cipher().set_key(fPassphrase.data(), fPassphrase.size());
-    nio::sudo_input random(counter_seed());
+    // The header's random bytes and the AES salt come from the system: a predictable salt or
+    // header weakens the cipher.
     uint8_t header[12];
-    random.read(header, 11);
+    pk::random_bytes(header, 11);
     header[11] = uint8_t((dos >> 8) & 0xFF);
     L.traditional->write(header, 12);
     below = L.traditional.get();
   } else if (fEntry->encryption == 2) {
     const int keyLength = fEntry->aes_key_length;
     uint8_t salt[16], key[32], auth[32], verifier[2];
-    nio::sudo_input random(counter_seed());
-    random.read(salt, uint64_t(keyLength / 2));
+    pk::random_bytes(salt, uint64_t(keyLength / 2));
     pk::aes_derive_keys(fPassphrase, salt, uint64_t(keyLength / 2), key, uint64_t(keyLength), auth,
                         uint64_t(keyLength), verifier, 2);
     fRaw->write(salt, uint64_t(keyLength / 2));

@@ -85,6 +85,8 @@ private:
 class writer : public generic::writer {
 public:
   explicit writer(nio::output* target);
+  // The worker uses this class's members: it is stopped before they go.
+  ~writer() override { stop_worker(); }
   void run() override;
   void set_compression(const compression_settings& s) { fCompression = s; }
   void set_encryption(const encryption_settings& s) { fEncryption = s; }
