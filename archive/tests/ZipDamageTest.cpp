@@ -2,7 +2,6 @@
 // errors: never a crash, a hang, a foreign exception or bytes past an item's size.
 #include "archive/tests/TestSupport.h"
 #include "archive/tests/ZipFixture.h"
-#include "archive/zip/zip_methods.h"
 
 #include <catch2/catch.hpp>
 
@@ -93,7 +92,6 @@ TEST_CASE("cut and bit-flipped encrypted archives end in named errors", "[archiv
 
 TEST_CASE("cut and bit-flipped PPMd and legacy archives end in named errors",
           "[archive][zip][damage]") {
-  zip::register_extra_methods();
   damage_all("ppmd.zip", "7z a -bd -tzip -mm=PPMd");
   const std::string dir = scratch_dir("zip_damage_legacy");
   for (const char* fixture : {"shrink.zip", "implode.zip"})
