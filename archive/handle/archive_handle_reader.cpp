@@ -131,6 +131,8 @@ bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item) {
         haveItem = true;
       } else if (const generic::fork* k = e->as_fork()) {
         if (k->fork_type != 0) {
+          // Let the walk go on, so the next call does not wait for an element that never comes.
+          h->reader->resume();
           zip_handle_record(h, "unexpected reader fork type");
           return false;
         }
