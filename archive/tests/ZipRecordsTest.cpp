@@ -159,7 +159,7 @@ TEST_CASE("encrypted items written by the writer decode with 7z and with the rea
       REQUIRE(entries.size() == items.size());
       for (size_t i = 0; i < items.size(); i++)
         CHECK(decode_zip_item(path, entries[i], "pass word") == items[i].data);
-      CHECK_THROWS_AS(decode_zip_item(path, entries[0], "wrong"), basic::passphrase_exception);
+      CHECK(refuses_wrong_passphrases(path, entries[0]));
       bytes[copy] = read_file(path);
     }
     // The encryption header or salt is random: two archives of the same items differ.
