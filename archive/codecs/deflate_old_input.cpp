@@ -116,6 +116,10 @@ int old_input::longest_match(uint32_t cur) {
     nice = int(fLookahead);
   if (uint32_t(maxLen) > fLookahead)
     maxLen = int(fLookahead);
+  // No candidate can beat a match of the longest length: stop there (Deflate64 caps matches at
+  // 257, below the nice length of the top levels, and a run would otherwise walk whole chains).
+  if (nice > maxLen)
+    nice = maxLen;
   do {
     const uint8_t* m = win + cur;
     if (m[best] != scan[best] || m[best - 1] != scan[best - 1] || m[0] != scan[0] ||

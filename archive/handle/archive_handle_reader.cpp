@@ -109,6 +109,12 @@ bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item) {
       generic::element* e = h->reader->next();
       if (!e)
         return false;  // the end of the archive, or a failed walk (kept for rewind)
+      // However this element is left (also by an exception), the walk goes on: otherwise the
+      // next call would wait for an element that never comes.
+      struct resume_on_exit {
+        zip::reader_interface* reader;
+        ~resume_on_exit() { reader->resume(); }
+      } resume{h->reader.get()};
       if (const generic::directory* d = e->as_directory()) {
         rec->is_file = 0;
         rec->header_offset = ~uint64_t(0);
@@ -118,7 +124,6 @@ bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item) {
         rec->modification_time = d->time2;
         rec->attributes = d->attributes & 0x37;
         rec->mode = 0750;
-        h->reader->resume();
         break;
       }
       if (const generic::file* f = e->as_file()) {
@@ -141,7 +146,6 @@ bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item) {
         rec->checksum = k->check;
         haveFork = true;
       }
-      h->reader->resume();
       if (haveItem && haveFork)
         break;
     }

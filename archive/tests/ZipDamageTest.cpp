@@ -48,10 +48,8 @@ std::string make_archive(const std::string& dir, const std::string& name,
 
 // Cuts an archive at many lengths and flips one bit at many offsets; every outcome is a success
 // or one of the library's errors.
-void damage_all(const std::string& name, const std::string& command) {
+void damage_archive(const std::string& dir, const std::string& name, const std::string& zip) {
   INFO(name);
-  const std::string dir = scratch_dir("zip_damage");
-  const std::string zip = make_archive(dir, name, command);
   const std::string bytes = read_file(zip);
   const std::string damaged = dir + "/damaged-" + name;
   outcome o;
@@ -71,6 +69,11 @@ void damage_all(const std::string& name, const std::string& command) {
   }
   CHECK(o.failed > 0);
 }
+
+void damage_all(const std::string& name, const std::string& command) {
+  const std::string dir = scratch_dir("zip_damage");
+  damage_archive(dir, name, make_archive(dir, name, command));
+}
 }  // namespace
 
 TEST_CASE("cut and bit-flipped deflate archives end in named errors", "[archive][zip][damage]") {
@@ -85,6 +88,14 @@ TEST_CASE("cut and bit-flipped bzip2 archives end in named errors", "[archive][z
 TEST_CASE("cut and bit-flipped encrypted archives end in named errors", "[archive][zip][damage]") {
   damage_all("crypt.zip", "zip -q -e -P pw");
   damage_all("aes.zip", "7z a -bd -tzip -mm=Deflate -mem=AES128 -ppw");
+}
+
+TEST_CASE("cut and bit-flipped PPMd and legacy archives end in named errors",
+          "[archive][zip][damage]") {
+  damage_all("ppmd.zip", "7z a -bd -tzip -mm=PPMd");
+  const std::string dir = scratch_dir("zip_damage_legacy");
+  for (const char* fixture : {"shrink.zip", "implode.zip"})
+    damage_archive(dir, fixture, std::string(KIVO_TEST_SOURCE_DIR) + "/data/" + fixture);
 }
 
 TEST_CASE("damaged compressed data inside a sound archive fails its item only",

@@ -46,6 +46,23 @@ std::string decode_zip_item(const std::string& path, const zip_entry& e,
   return data;
 }
 
+bool refuses_wrong_passphrases(const std::string& path, const zip_entry& e) {
+  // A wrong passphrase passes the traditional one-byte check 1 time in 256 (the AES verifier 1
+  // in 65,536); the data then fails its checks instead. Either way no data comes out, and among
+  // a few wrong passphrases one is refused at the check.
+  bool refused = false;
+  for (int i = 0; i < 8; i++) {
+    try {
+      decode_zip_item(path, e, "wrong" + std::to_string(i));
+      return false;  // data from a wrong passphrase
+    } catch (const basic::passphrase_exception& x) {
+      refused = refused || std::string(x.what()) == "bad zip passphrase";
+    } catch (const basic::cloneable_exception&) {
+    }
+  }
+  return refused;
+}
+
 std::map<std::string, python_entry> python_infolist(const std::string& path) {
   const std::string out = path + ".info";
   // Names without the UTF-8 flag are cp437 to python; Unix hosts store UTF-8 bytes there.

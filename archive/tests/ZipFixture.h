@@ -25,6 +25,8 @@ std::vector<zip_entry> walk_zip(const std::string& path);
 // Decodes one file item with the central record's sizes.
 std::string decode_zip_item(const std::string& path, const zip_entry& e,
                             const std::string& passphrase = "");
+// True when wrong passphrases never give data and are refused with "bad zip passphrase".
+bool refuses_wrong_passphrases(const std::string& path, const zip_entry& e);
 // What python's zipfile says of an archive: name -> {compress_size, file_size, CRC, offset}.
 struct python_entry {
   uint64_t compressed, uncompressed, offset;

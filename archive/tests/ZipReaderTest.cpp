@@ -147,7 +147,7 @@ TEST_CASE("encrypted items refuse a wrong or missing passphrase", "[archive][zip
                   options + " '" + zip + "' a.txt > /dev/null"));
     const auto entries = walk_zip(zip);
     REQUIRE(entries.size() == 1);
-    CHECK_THROWS_WITH(decode_zip_item(zip, entries[0], "wrong"), "bad zip passphrase");
+    CHECK(refuses_wrong_passphrases(zip, entries[0]));
     CHECK_THROWS_AS(decode_zip_item(zip, entries[0], ""), basic::passphrase_exception);
     CHECK(decode_zip_item(zip, entries[0], "secret") == t.files.at("a.txt"));
   }

@@ -26,12 +26,13 @@ struct spec_item {
 
 // Drives a zip writer over out with the given items, all added before the walk starts.
 void write_zip(nio::output* out, const std::vector<spec_item>& items, int32_t method = -1,
-               int64_t level = -1) {
+               int64_t level = -1, const zip::encryption_settings& encryption = {}) {
   zip::writer w(out);
   zip::compression_settings c;
   c.method = method;
   c.level = level;
   w.set_compression(c);
+  w.set_encryption(encryption);
   w.start();
   w.wait();
   std::deque<string_input> inputs;
@@ -125,6 +126,55 @@ TEST_CASE("zip writer methods decode with the tools", "[archive][zip]") {
       if (method == 98)
         CHECK(le(bytes, 30 + 8, 2) == uint32_t(0x0310 | (std::max<int64_t>(2, level) - 1)));
     }
+  }
+}
+
+TEST_CASE("encrypted items written by the writer decode with 7z and with the reader",
+          "[archive][zip][crypto]") {
+  const std::string dir = scratch_dir("zip_records_encrypted");
+  const std::vector<spec_item> items = {{"secret.txt", sample_data(70000, 3)}, {"one", "1"}};
+  struct cipher_case {
+    int64_t kind, key_length;
+  };
+  for (const cipher_case& cc : {cipher_case{1, 0}, cipher_case{2, 16}, cipher_case{2, 24},
+                                cipher_case{2, 32}}) {
+    INFO("kind " << cc.kind << " key " << cc.key_length);
+    zip::encryption_settings enc;
+    enc.passphrase = "pass word";
+    enc.methods.push_back({cc.kind, cc.key_length});
+    std::string bytes[2];
+    for (int copy = 0; copy < 2; copy++) {
+      const std::string path = dir + "/e" + std::to_string(cc.kind) + "_" +
+                               std::to_string(cc.key_length) + "_" + std::to_string(copy) + ".zip";
+      {
+        fs::file f;
+        f.set_path(path);
+        f.create();
+        write_zip(&f, items, 8, 5, enc);
+      }
+      CHECK(shell("7z t -p'pass word' '" + path + "' > /dev/null"));
+      if (cc.kind == 1)
+        CHECK(shell("unzip -tq -P 'pass word' '" + path + "' > /dev/null"));
+      const auto entries = walk_zip(path);
+      REQUIRE(entries.size() == items.size());
+      for (size_t i = 0; i < items.size(); i++)
+        CHECK(decode_zip_item(path, entries[i], "pass word") == items[i].data);
+      CHECK(refuses_wrong_passphrases(path, entries[0]));
+      bytes[copy] = read_file(path);
+    }
+    // The encryption header or salt is random: two archives of the same items differ.
+    CHECK(bytes[0] != bytes[1]);
+  }
+  // Only one encryption method per item, and only the AES key sizes there are.
+  for (const zip::encryption_method& bad : {zip::encryption_method{2, 20}}) {
+    zip::encryption_settings enc;
+    enc.passphrase = "x";
+    enc.methods.push_back(bad);
+    string_output out;
+    CHECK_THROWS_WITH(write_zip(&out, {{"a", "abc"}}, 8, 5, enc), "bad AES key size");
+    enc.methods.push_back({1, 0});
+    CHECK_THROWS_WITH(write_zip(&out, {{"a", "abc"}}, 8, 5, enc),
+                      "multiple encryption is not available");
   }
 }
 

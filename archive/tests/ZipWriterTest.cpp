@@ -311,3 +311,39 @@ TEST_CASE("the reading functions", "[archive][zip]") {
     CHECK(zip_reader_close(h));
   }
 }
+
+TEST_CASE("a writer whose file fails ends its calls with false and never hangs",
+          "[archive][zip][pipeline]") {
+  // Every write to /dev/full fails: the worker fails while the caller hands over data.
+  if (access("/dev/full", W_OK) != 0)
+    return;
+  const std::string random = sample_items()[4].data;  // 1 MiB that deflate cannot shrink
+  SECTION("a large item: the worker fails while the caller blocks on the full pipe") {
+    ArchiveHandle* h = nullptr;
+    REQUIRE(zip_writer_open("/dev/full", 0, 0, 0, 0, 0, &h));
+    REQUIRE(zip_writer_start_file(h, "big.bin"));
+    bool ok = true;
+    for (size_t at = 0; at < random.size(); at += 100000)
+      ok = zip_writer_encode(h, random.data() + at,
+                             uint32_t(std::min<size_t>(100000, random.size() - at))) &&
+           ok;
+    CHECK_FALSE(ok);
+    REQUIRE(zip_handle_get_message(h) != nullptr);
+    (void)zip_writer_finish_file(h);
+    // The worker has ended: starting another item does not wait for it.
+    CHECK_FALSE(zip_writer_start_file(h, "next.bin"));
+    uint64_t size = 1;
+    (void)zip_writer_close(h, &size);
+    CHECK(size == 0);
+  }
+  SECTION("a small item: the failure surfaces when the archive is closed") {
+    ArchiveHandle* h = nullptr;
+    REQUIRE(zip_writer_open("/dev/full", 0, 0, 0, 0, 0, &h));
+    REQUIRE(zip_writer_start_file(h, "small.txt"));
+    CHECK(zip_writer_encode(h, "abc", 3));
+    CHECK(zip_writer_finish_file(h));
+    uint64_t size = 1;
+    CHECK_FALSE(zip_writer_close(h, &size));
+    CHECK(size == 0);
+  }
+}

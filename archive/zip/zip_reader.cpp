@@ -4,6 +4,7 @@
 #include "archive/codecs/deflate_input.h"
 #include "archive/crypto/zip_crypto.h"
 #include "archive/streams/digest.h"
+#include "archive/zip/zip_methods.h"
 
 #include <cstring>
 #include <map>
@@ -326,7 +327,12 @@ void input::close() {
 
 // ==== decoder ====================================================================================
 
-decoder::decoder(nio::input* source) : generic::decoder(source) { fInput.open(); }
+decoder::decoder(nio::input* source) : generic::decoder(source) {
+  // Every decoder knows every method; registering here also orders the method table's one-time
+  // filling before any look-up on this thread.
+  register_extra_methods();
+  fInput.open();
+}
 
 decoder::~decoder() = default;
 

@@ -7,7 +7,6 @@
 #include "archive/streams/digest.h"
 #include "archive/zip/zip_text.h"
 
-#include <chrono>
 
 namespace zip {
 
@@ -36,11 +35,6 @@ bool has_high_bytes(const std::string& s) {
       return true;
   return false;
 }
-
-// Seed of the pseudo-random bytes of encryption headers and salts.
-uint64_t counter_seed() {
-  return uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-}
 }  // namespace
 
 // ============================================================================================
@@ -58,7 +52,7 @@ struct output::layers {
   nio::output* compressor = nullptr;  // the layer the compressor writes to
 };
 
-output::output(nio::output* raw, entry* e, const std::string& passphrase, int32_t parameter,
+output::output(nio::output* raw, header* e, const std::string& passphrase, int32_t parameter,
                int64_t level)
     : nio::filter_output(raw), fRaw(raw), fEntry(e), fPassphrase(passphrase),
       fParameter(parameter), fLevel(level) {}
@@ -74,7 +68,7 @@ output::~output() {
 void output::open() {
   fLayers = std::make_unique<layers>();
   layers& L = *fLayers;
-  if (fEntry->method == -1)
+  if (fEntry->method == uint32_t(-1))
     fEntry->method = 8;
   fStart = fRaw->tell();
   fCount = 0;
@@ -84,17 +78,17 @@ void output::open() {
     fEntry->flags |= 8;
     L.traditional = std::make_unique<nio::cipher_output<pk::cipher>>(fRaw);
     L.traditional->get_cipher().set_key(fPassphrase.data(), fPassphrase.size());
-    nio::sudo_input random(counter_seed());
+    // The header's random bytes and the AES salt come from the system: a predictable salt or
+    // header weakens the cipher.
     uint8_t header[12];
-    random.read(header, 11);
+    pk::random_bytes(header, 11);
     header[11] = uint8_t((dos >> 8) & 0xFF);
     L.traditional->write(header, 12);
     below = L.traditional.get();
   } else if (fEntry->encryption == 2) {
-    const int keyLength = fEntry->aes_key_length;
+    const int keyLength = int(fEntry->aes_key_length);
     uint8_t salt[16], key[32], auth[32], verifier[2];
-    nio::sudo_input random(counter_seed());
-    random.read(salt, uint64_t(keyLength / 2));
+    pk::random_bytes(salt, uint64_t(keyLength / 2));
     pk::aes_derive_keys(fPassphrase, salt, uint64_t(keyLength / 2), key, uint64_t(keyLength), auth,
                         uint64_t(keyLength), verifier, 2);
     fRaw->write(salt, uint64_t(keyLength / 2));
@@ -159,16 +153,16 @@ void output::close() {
     fRaw->write(L.hmac->digest_value(), 10);
   }
   fEntry->crc = fEntry->encryption == 2 ? 0 : L.crc->get_digest().result();
-  fEntry->uncompressed = fCount;
-  fEntry->compressed = fRaw->tell() - fStart;
+  fEntry->uncompressed_size = fCount;
+  fEntry->compressed_size = fRaw->tell() - fStart;
   if (fEntry->flags & 8) {
-    if (fEntry->compressed >= kSat32 || fEntry->uncompressed >= kSat32)
+    if (fEntry->compressed_size >= kSat32 || fEntry->uncompressed_size >= kSat32)
       basic::fail<basic::format_exception>("zip item is too large for a data descriptor");
     std::string d;
     put32(d, 0x08074B50);
     put32(d, fEntry->crc);
-    put32(d, uint32_t(fEntry->compressed));
-    put32(d, uint32_t(fEntry->uncompressed));
+    put32(d, uint32_t(fEntry->compressed_size));
+    put32(d, uint32_t(fEntry->uncompressed_size));
     fRaw->write(d.data(), d.size());
   }
   fLayers.reset();
@@ -180,7 +174,7 @@ void output::close() {
 
 writer::writer(nio::output* target) : generic::writer(target) {}
 
-static std::string stored_name(const entry& e) {
+static std::string stored_name(const header& e) {
   std::string oem = utf8_to_oem(e.name);
   if (e.directory)
     oem += '/';
@@ -189,20 +183,20 @@ static std::string stored_name(const entry& e) {
 
 // The extra block: zip64 (only the saturated values, in the APPNOTE's order), the UTF-8 name for
 // names outside ASCII, and the AES field.
-static std::string extra_block(const entry& e, bool central) {
+static std::string extra_block(const header& e, bool central) {
   std::string x;
   std::string z;
   if (central) {
-    if (e.uncompressed >= kSat32)
-      put64(z, e.uncompressed);
-    if (e.compressed >= kSat32)
-      put64(z, e.compressed);
-    if (e.offset >= kSat32)
-      put64(z, e.offset);
-  } else if (e.uncompressed >= kSat32 || e.compressed >= kSat32) {
+    if (e.uncompressed_size >= kSat32)
+      put64(z, e.uncompressed_size);
+    if (e.compressed_size >= kSat32)
+      put64(z, e.compressed_size);
+    if (e.local_offset >= kSat32)
+      put64(z, e.local_offset);
+  } else if (e.uncompressed_size >= kSat32 || e.compressed_size >= kSat32) {
     // A local zip64 field holds both sizes.
-    put64(z, e.uncompressed);
-    put64(z, e.compressed);
+    put64(z, e.uncompressed_size);
+    put64(z, e.compressed_size);
   }
   if (!z.empty()) {
     put16(x, 0x0001);
@@ -230,16 +224,16 @@ static std::string extra_block(const entry& e, bool central) {
   return x;
 }
 
-static uint32_t version_needed(const entry& e, bool zip64) {
+static uint32_t version_needed(const header& e, bool zip64) {
   return zip64 ? 45 : e.method == 9 ? 21 : 20;
 }
 
-void writer::write_local_header(const entry& e) {
+void writer::write_local_header(const header& e) {
   std::string name = stored_name(e);
   if (name.size() >= 65536)
     basic::fail<basic::format_exception>("zip item name is too long");
   std::string extra = extra_block(e, false);
-  bool zip64 = e.uncompressed >= kSat32 || e.compressed >= kSat32;
+  bool zip64 = e.uncompressed_size >= kSat32 || e.compressed_size >= kSat32;
   uint32_t dos = ticks_to_dos(e.time);
   std::string h;
   put32(h, 0x04034B50);
@@ -249,8 +243,8 @@ void writer::write_local_header(const entry& e) {
   put16(h, dos & 0xFFFF);
   put16(h, dos >> 16);
   put32(h, e.crc);
-  put32(h, sat32(e.compressed));
-  put32(h, sat32(e.uncompressed));
+  put32(h, sat32(e.compressed_size));
+  put32(h, sat32(e.uncompressed_size));
   put16(h, uint32_t(name.size()));
   put16(h, uint32_t(extra.size()));
   h += name;
@@ -258,10 +252,10 @@ void writer::write_local_header(const entry& e) {
   fOutput.write(h.data(), h.size());
 }
 
-void writer::write_central_header(const entry& e) {
+void writer::write_central_header(const header& e) {
   std::string name = stored_name(e);
   std::string extra = extra_block(e, true);
-  bool zip64 = e.uncompressed >= kSat32 || e.compressed >= kSat32 || e.offset >= kSat32;
+  bool zip64 = e.uncompressed_size >= kSat32 || e.compressed_size >= kSat32 || e.local_offset >= kSat32;
   uint32_t dos = ticks_to_dos(e.time);
   std::string h;
   put32(h, 0x02014B50);
@@ -272,15 +266,15 @@ void writer::write_central_header(const entry& e) {
   put16(h, dos & 0xFFFF);
   put16(h, dos >> 16);
   put32(h, e.crc);
-  put32(h, sat32(e.compressed));
-  put32(h, sat32(e.uncompressed));
+  put32(h, sat32(e.compressed_size));
+  put32(h, sat32(e.uncompressed_size));
   put16(h, uint32_t(name.size()));
   put16(h, uint32_t(extra.size()));
   put16(h, 0);  // comment length
   put16(h, 0);  // disk number start
   put16(h, 0);  // internal attributes
-  put32(h, e.external);
-  put32(h, sat32(e.offset));
+  put32(h, e.external_attributes);
+  put32(h, sat32(e.local_offset));
   h += name;
   h += extra;
   fOutput.write(h.data(), h.size());
@@ -321,11 +315,11 @@ void writer::write_end_records(uint64_t count, uint64_t dirStart, uint64_t dirSi
 // ============================================================================================
 
 void writer::write_item(const generic::item& it, bool seekable) {
-  entry e;
+  header e;
   e.name = it.name;
   e.time = it.time2;
-  e.external = it.attributes & 0x37;
-  e.offset = fOutput.tell();
+  e.external_attributes = it.attributes & 0x37;
+  e.local_offset = fOutput.tell();
   if (it.as_directory()) {
     e.directory = true;
     write_local_header(e);
@@ -337,30 +331,31 @@ void writer::write_item(const generic::item& it, bool seekable) {
     return;  // a file without data is left out
   if (!seekable)
     e.flags |= 8;
-  e.uncompressed = f->size < 0 ? 0 : uint64_t(f->size);
+  e.uncompressed_size = f->size < 0 ? 0 : uint64_t(f->size);
   e.method = f->size == 0 ? 0 : (fCompression.method == -1 ? 8 : fCompression.method);
   if (fEncryption.methods.size() > 1)
     basic::fail<basic::format_exception>("multiple encryption is not available");
   if (fEncryption.methods.size() == 1) {
     const encryption_method& m = fEncryption.methods[0];
-    e.encryption = int(m.kind);
+    e.encryption = uint32_t(m.kind);
     e.flags |= 1;
     if (m.kind == 2) {
       if (m.key_length != 16 && m.key_length != 24 && m.key_length != 32)
         basic::fail<basic::format_exception>("bad AES key size");
-      e.aes_key_length = int(m.key_length);
+      e.aes_key_length = uint32_t(m.key_length);
     }
   }
   if (e.encryption == 1)
     e.flags |= 8;
-  e.local_zip64 = e.uncompressed >= kSat32;
+  // Whether the local header as first written carries a zip64 field.
+  bool localZip64 = e.uncompressed_size >= kSat32;
   {
     // With a data descriptor the local header's CRC and sizes are zero (APPNOTE 4.4.4): tools
     // compare them with the central directory otherwise.
-    entry first = e;
+    header first = e;
     if (first.flags & 8) {
-      first.uncompressed = 0;
-      e.local_zip64 = false;
+      first.uncompressed_size = 0;
+      localZip64 = false;
     }
     write_local_header(first);
   }
@@ -392,11 +387,11 @@ void writer::write_item(const generic::item& it, bool seekable) {
   yield();  // the item is complete
   if (seekable) {
     // The local header is rewritten in place and must keep its length.
-    bool zip64 = e.uncompressed >= kSat32 || e.compressed >= kSat32;
-    if (zip64 != e.local_zip64)
+    bool zip64 = e.uncompressed_size >= kSat32 || e.compressed_size >= kSat32;
+    if (zip64 != localZip64)
       basic::fail<basic::format_exception>("zip item has outgrown its local header");
     uint64_t end = fOutput.tell();
-    fOutput.seek(e.offset);
+    fOutput.seek(e.local_offset);
     write_local_header(e);
     fOutput.seek(end);
   }
@@ -412,7 +407,7 @@ void writer::run() {
   for (size_t i = 0; i < pending_items().size(); i++)
     write_item(*pending_items()[i], seekable);
   uint64_t dirStart = fOutput.tell();
-  for (const entry& e : fHeaders)
+  for (const header& e : fHeaders)
     write_central_header(e);
   write_end_records(fHeaders.size(), dirStart, fOutput.tell() - dirStart);
   fOutput.flush();

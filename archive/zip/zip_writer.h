@@ -5,6 +5,7 @@
 // records, with zip64 records where sizes demand them.
 
 #include "archive/pipeline/generic.h"
+#include "archive/zip/zip_format.h"
 
 #include <array>
 #include <cstdint>
@@ -35,33 +36,17 @@ struct encryption_settings {
   std::vector<encryption_method> methods;  // more than one is refused when an item is written
 };
 
-// The values one item's headers are written from.
-struct entry {
-  std::string name;         // UTF-8, '/' separators, no trailing '/'
-  bool directory = false;
-  uint16_t flags = 0;
-  int32_t method = 0;
-  uint64_t time = 0;        // 100-ns ticks since 1601-01-01 UTC
-  uint32_t crc = 0;
-  uint64_t compressed = 0;
-  uint64_t uncompressed = 0;
-  uint32_t external = 0;    // DOS attribute bits
-  uint64_t offset = 0;      // of the local header
-  int encryption = 0;       // 0 none, 1 traditional, 2 AES
-  int aes_key_length = 0;
-  bool local_zip64 = false; // the local header as first written carried a zip64 field
-};
 
 // The encoding chain of one item over the archive output: compressor, encryption, CRC-32.
 class output : public nio::filter_output {
 public:
-  // raw: the buffered archive output (not owned); e: the item's entry, completed by close.
-  output(nio::output* raw, entry* e, const std::string& passphrase, int32_t parameter,
+  // raw: the buffered archive output (not owned); e: the item's header, completed by close.
+  output(nio::output* raw, header* e, const std::string& passphrase, int32_t parameter,
          int64_t level);
   ~output() override;
   void open() override;
   // Closes the compressor and the ciphers, writes the authentication code and the data
-  // descriptor where needed, and stores CRC-32 and sizes in the entry.
+  // descriptor where needed, and stores CRC-32 and sizes in the header.
   void close() override;
   void write(const void* bytes, uint64_t count) override;
   void flush() override;
@@ -69,7 +54,7 @@ public:
 private:
   struct layers;
   nio::output* fRaw;
-  entry* fEntry;
+  header* fEntry;
   std::string fPassphrase;
   int32_t fParameter;
   int64_t fLevel;
@@ -85,19 +70,21 @@ private:
 class writer : public generic::writer {
 public:
   explicit writer(nio::output* target);
+  // The worker uses this class's members: it is stopped before they go.
+  ~writer() override { stop_worker(); }
   void run() override;
   void set_compression(const compression_settings& s) { fCompression = s; }
   void set_encryption(const encryption_settings& s) { fEncryption = s; }
 
 private:
-  void write_local_header(const entry& e);
-  void write_central_header(const entry& e);
+  void write_local_header(const header& e);
+  void write_central_header(const header& e);
   void write_end_records(uint64_t count, uint64_t dirStart, uint64_t dirSize);
   void write_item(const generic::item& it, bool seekable);
 
   compression_settings fCompression;
   encryption_settings fEncryption;
-  std::vector<entry> fHeaders;
+  std::vector<header> fHeaders;  // of the items written so far, for the central directory
 };
 
 // The facade through which the handle interface drives a zip writer it owns.
