@@ -12,7 +12,7 @@
 
 // ==== CPB_File ====
 
-CPB_File::CPB_File(const CPB_FileSpec* spec) {
+CPB_File::CPB_File(const CPB_FileLocation* spec) {
   if (spec)
     fSpec = *spec;
   else

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/CPB_FileSpec.h"
+#include "base/CPB_FileLocation.h"
 
 class CPB_File {
 public:
@@ -19,7 +19,7 @@ public:
   };
 
   // A null specification means the current folder.
-  explicit CPB_File(const CPB_FileSpec* spec);
+  explicit CPB_File(const CPB_FileLocation* spec);
   ~CPB_File();
   CPB_File(const CPB_File&) = delete;
   CPB_File& operator=(const CPB_File&) = delete;
@@ -42,7 +42,7 @@ public:
   const char* Path() const { return fPath.c_str(); }
 
 private:
-  CPB_FileSpec fSpec;
+  CPB_FileLocation fSpec;
   std::string fPath;
   int fFd = -1;
 };

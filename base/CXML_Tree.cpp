@@ -667,7 +667,7 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
 
 // ==== Loading ====
 
-bool CXML_LooksLikeXml(const CPB_FileSpec* spec) {
+bool CXML_LooksLikeXml(const CPB_FileLocation* spec) {
   if (!spec || !spec->valid || !spec->text[0])
     return false;
   CPB_File file(spec);
@@ -686,7 +686,7 @@ bool CXML_LooksLikeXml(const CPB_FileSpec* spec) {
 }
 
 CXML_Tree* CXML_LoadTree(const char* path) {
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   if (!path || !(CPB_MakeFileSpec(&spec, path, 0), spec.valid))
     return nullptr;
   CPB_File file(&spec);

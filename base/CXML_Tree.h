@@ -10,7 +10,7 @@
 #include "base/CXPPtrArray.h"
 #include "base/CXPString.h"
 
-struct CPB_FileSpec;
+struct CPB_FileLocation;
 
 enum CXML_NodeType : int32_t {
   kCXML_Document = 0,  // the root and each parsed document
@@ -89,7 +89,7 @@ class IXML_Tree {
   virtual bool IsValid() const = 0;
   virtual IXML_TreeNode* GetRoot() const = 0;
   virtual bool ParseBuffer(const char* text, uint32_t length, const char* name, int32_t mode) = 0;
-  virtual bool WriteFile(const CPB_FileSpec* spec, IXML_TreeNode* node, int32_t mode) = 0;
+  virtual bool WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* node, int32_t mode) = 0;
 };
 
 class CXML_Attribute {
@@ -242,7 +242,7 @@ public:
   // Writes node's descendants in a writer mode (0 plain, 1 outline, 2 outline without blanks,
   // 3 pretty, 4 pretty without declaration, 5 attributes as elements). The file is replaced
   // only when the whole output was made: a failure leaves an existing file untouched.
-  bool WriteFile(const CPB_FileSpec* spec, IXML_TreeNode* node, int32_t mode) override;
+  bool WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* node, int32_t mode) override;
   bool WriteFile(const char* path, IXML_TreeNode* node, int32_t mode);
   // Line and message of the last parse error; 0 and empty after success.
   uint32_t ErrorLine() const { return fErrorLine; }
@@ -258,7 +258,7 @@ private:
 // Loads a file (named *.xml, or starting with an XML declaration) into a new tree; caller owns
 // the result; null on failure.
 CXML_Tree* CXML_LoadTree(const char* path);
-bool CXML_LooksLikeXml(const CPB_FileSpec* spec);
+bool CXML_LooksLikeXml(const CPB_FileLocation* spec);
 // The first node whose text equals name: the node, its following siblings, then the children.
 CXML_TreeNode* CXML_FindNode(CXML_TreeNode* node, const char* name);
 // Converts WINDOWS-1252 text to UTF-8.

@@ -369,7 +369,7 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
   return node && buffer && write_mode(node, mode, buffer, true);
 }
 
-bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, IXML_TreeNode* treeNode, int32_t mode) {
+bool CXML_Tree::WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* treeNode, int32_t mode) {
   CXML_TreeNode* node = dynamic_cast<CXML_TreeNode*>(treeNode);
   if (!spec || !spec->valid || !spec->text[0] || !node) return false;
   CXPByteBuffer output;
@@ -384,6 +384,6 @@ bool CXML_Tree::WriteFile(const CPB_FileSpec* spec, IXML_TreeNode* treeNode, int
 }
 
 bool CXML_Tree::WriteFile(const char* path, IXML_TreeNode* node, int32_t mode) {
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   return path && (CPB_MakeFileSpec(&spec, path, 0), spec.valid) && WriteFile(&spec, node, mode);
 }

@@ -9,7 +9,7 @@
 TEST_CASE("the platform file object opens, sizes and cuts files", "[base]") {
   const std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/cpb_file.bin";
   unlink(path.c_str());
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   CPB_MakeFileSpec(&spec, path.c_str(), 0);
   REQUIRE(spec.valid);
   CPB_File file(&spec);
@@ -41,15 +41,15 @@ TEST_CASE("the platform file object opens, sizes and cuts files", "[base]") {
   for (char& c : windows)
     if (c == '/')
       c = '\\';
-  CPB_FileSpec back;
+  CPB_FileLocation back;
   CPB_MakeFileSpec(&back, windows.c_str(), 0);
   CHECK(CPB_File(&back).Exists());
 
-  CPB_FileSpec folder;
+  CPB_FileLocation folder;
   CPB_MakeFileSpec(&folder, KIVO_TEST_BINARY_DIR, 0);
   CHECK_FALSE(CPB_File(&folder).Open(CPB_File::kReadExisting));  // a folder is no file
 
-  CPB_FileSpec bare;
+  CPB_FileLocation bare;
   CPB_MakeFileSpec(&bare, "name.xml", 0);
   CHECK(std::string(bare.text).find("/name.xml") != std::string::npos);
   CPB_InitFileSpec(&bare);

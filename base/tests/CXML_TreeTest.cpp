@@ -183,7 +183,7 @@ TEST_CASE("files load by name or by their declaration", "[base]") {
   REQUIRE(t1);
   CHECK(CXML_FindNode(t1->GetRoot(), "a"));
   CHECK(std::string(t1->GetRoot()->GetFirstChild()->GetText()) == named);
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   CPB_MakeFileSpec(&spec, declared.c_str(), 0);
   REQUIRE(spec.valid);
   CHECK(CXML_LooksLikeXml(&spec));

@@ -24,7 +24,7 @@ std::string program_file() {
 }
 
 bool provide_program_file(BString* programFile) {
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   CPB_ClearFileSpec(&spec);
   if (!CPB_GetAppFileSpec(&spec))
     return false;
@@ -52,7 +52,7 @@ CPB_Globals* CPB_GetGlobals() {
   return gGlobals.get();
 }
 
-bool CPB_GetAppFileSpec(CPB_FileSpec* spec, const char* name) {
+bool CPB_GetAppFileSpec(CPB_FileLocation* spec, const char* name) {
   if (!spec || !gGlobals)
     return false;
   const bool overridden = gGlobals->overrideFolder[0] != 0;

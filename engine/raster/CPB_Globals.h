@@ -1,7 +1,7 @@
 // The platform layer's process-wide record and the program's file specification.
 #pragma once
 
-#include "engine/raster/CPB_FileSpec.h"
+#include "engine/raster/CPB_FileLocation.h"
 
 struct CPB_Globals {
   // When set, the layer gives no program file path (hosts that keep the engine's files apart).
@@ -20,4 +20,4 @@ CPB_Globals* CPB_GetGlobals();
 // executable, true. With an override folder: writes nothing, false. With a name: that name in
 // the program's folder (or in the override folder), true. False when the layer is not started
 // or the path does not fit.
-bool CPB_GetAppFileSpec(CPB_FileSpec* spec, const char* name = nullptr);
+bool CPB_GetAppFileSpec(CPB_FileLocation* spec, const char* name = nullptr);

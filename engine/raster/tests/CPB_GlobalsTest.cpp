@@ -8,10 +8,10 @@
 
 #include <string>
 
-TEST_CASE("file specifications", "[engine][raster][CPB_FileSpec]") {
+TEST_CASE("file specifications", "[engine][raster][CPB_FileLocation]") {
   char cwd[4096];
   REQUIRE(getcwd(cwd, sizeof cwd));
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   CPB_MakeFileSpec(&spec, nullptr, 0);
   CHECK(spec.valid == 1);
   CHECK(std::string(spec.text) == cwd);
@@ -35,7 +35,7 @@ TEST_CASE("the platform layer gives the program file and the application root",
   exe[n] = 0;
   const std::string folder = std::string(exe).substr(0, std::string(exe).rfind('/'));
 
-  CPB_FileSpec spec;
+  CPB_FileLocation spec;
   CHECK(CPB_GetGlobals() == nullptr);
   CHECK_FALSE(CPB_GetAppFileSpec(&spec));
 

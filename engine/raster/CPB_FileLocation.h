@@ -3,4 +3,4 @@
 // layer shares them from there.
 #pragma once
 
-#include "base/CPB_FileSpec.h"
+#include "base/CPB_FileLocation.h"

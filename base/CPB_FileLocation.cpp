@@ -1,6 +1,6 @@
 // File specifications. Kept in a file of their own: where engine/raster/ also provides these
 // functions, a static link takes whichever it meets first and never both.
-#include "base/CPB_FileSpec.h"
+#include "base/CPB_FileLocation.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-bool set_text(CPB_FileSpec* spec, const std::string& text) {
+bool set_text(CPB_FileLocation* spec, const std::string& text) {
   if (text.size() >= sizeof spec->text)
     return false;
   std::memcpy(spec->text, text.c_str(), text.size() + 1);
@@ -28,21 +28,21 @@ std::string current_folder() {
 
 }  // namespace
 
-void CPB_ClearFileSpec(CPB_FileSpec* spec) {
+void CPB_ClearFileSpec(CPB_FileLocation* spec) {
   if (!spec)
     return;
   spec->valid = 0;
   spec->text[0] = 0;
 }
 
-void CPB_InitFileSpec(CPB_FileSpec* spec) {
+void CPB_InitFileSpec(CPB_FileLocation* spec) {
   if (!spec)
     return;
   CPB_ClearFileSpec(spec);
   spec->valid = 1;
 }
 
-void CPB_MakeFileSpec(CPB_FileSpec* spec, const char* path, int32_t /*flag*/) {
+void CPB_MakeFileSpec(CPB_FileLocation* spec, const char* path, int32_t /*flag*/) {
   if (!spec)
     return;
   CPB_ClearFileSpec(spec);
