@@ -2,7 +2,7 @@
 
 #include "app/StartupArguments.h"
 #include "app/UnitTestRun.h"
-#include "platform/QK_MainThread.h"
+#include "foundation/QK_MainThread.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "archive/QK_ZipArchive.h"
 
 #include "archive/handle/archive_handle.h"
-#include "document/io/QK_Error.h"
+#include "foundation/QK_Error.h"
 
 #include <cerrno>
 #include <cstring>

@@ -13,7 +13,7 @@
 
 #include "base/BParallel.h"
 #include "base/BThread.h"
-#include "base/BTriangleBoxTree.h"
+#include "engine/geometry/BTriangleBoxTree.h"
 #include "base/CXML_Tree.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "archive/QK_DocumentWrapper.h"
+#include "document/QK_DocumentWrapper.h"
 
 #include "archive/QK_ZipArchive.h"
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_Error.h"
-#include "platform/Localize.h"
+#include "foundation/QK_Error.h"
+#include "foundation/Localize.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/Localize.h"
+#include "foundation/Localize.h"
 
 #include <atomic>
 #include <cstring>

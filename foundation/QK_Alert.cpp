@@ -1,6 +1,6 @@
-#include "ui/QK_Alert.h"
+#include "foundation/QK_Alert.h"
 
-#include "platform/Localize.h"
+#include "foundation/Localize.h"
 
 #include <atomic>
 #include <cstdio>

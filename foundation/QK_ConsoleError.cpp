@@ -1,4 +1,4 @@
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 
 #include <cstdio>
 #include <mutex>

@@ -2,9 +2,9 @@
 
 #include "foundation/QK_Path.h"
 #include "foundation/QK_Thread.h"
-#include "platform/QK_MainThread.h"
-#include "ui/QK_Handler.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_MainThread.h"
+#include "foundation/QK_Handler.h"
+#include "foundation/QK_Message.h"
 
 #include <algorithm>
 #include <cerrno>

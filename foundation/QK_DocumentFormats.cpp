@@ -1,4 +1,4 @@
-#include "document/QK_DocumentFormats.h"
+#include "foundation/QK_DocumentFormats.h"
 
 #include <cstring>
 #include <initializer_list>

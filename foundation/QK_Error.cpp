@@ -1,4 +1,4 @@
-#include "document/io/QK_Error.h"
+#include "foundation/QK_Error.h"
 
 #include "foundation/QK_String.h"
 

@@ -1,6 +1,6 @@
 #include "foundation/QK_FileStream.h"
 
-#include "platform/Localize.h"
+#include "foundation/Localize.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/QK_IoStream.h"
 
-#include "ui/QK_Alert.h"
+#include "foundation/QK_Alert.h"
 
 #include <cstdio>
 

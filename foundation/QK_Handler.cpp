@@ -1,6 +1,6 @@
-#include "ui/QK_Handler.h"
+#include "foundation/QK_Handler.h"
 
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 
 QK_Handler& QK_Handler::operator=(const QK_Handler& other) {
   if (this != &other) {

@@ -1,4 +1,4 @@
-#include "platform/QK_MainThread.h"
+#include "foundation/QK_MainThread.h"
 
 #include <atomic>
 #include <chrono>

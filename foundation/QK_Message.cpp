@@ -1,4 +1,4 @@
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 
 #include "foundation/QK_FileStream.h"
 #include "foundation/QK_MemStream.h"

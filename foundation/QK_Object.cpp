@@ -2,7 +2,7 @@
 
 #include "foundation/QK_ArrayList.h"
 #include "foundation/QK_String.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "foundation/QK_Path.h"
 
-#include "platform/Localize.h"
+#include "foundation/Localize.h"
 
 #include <dirent.h>
 #include <fcntl.h>

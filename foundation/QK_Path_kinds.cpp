@@ -2,7 +2,7 @@
 
 #include "foundation/QK_Path.h"
 
-#include "document/QK_DocumentFormats.h"
+#include "foundation/QK_DocumentFormats.h"
 
 #include <cstring>
 

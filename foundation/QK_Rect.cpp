@@ -1,7 +1,7 @@
 #include "foundation/QK_Rect.h"
 
 #include "foundation/QK_String.h"
-#include "graphics/QK_PixelBuffer.h"
+#include "foundation/QK_PixelBuffer.h"
 
 #include <algorithm>
 #include <cstring>

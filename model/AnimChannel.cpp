@@ -7,7 +7,7 @@
 #include "model/AnimVec2.h"
 #include "model/AnimVec3.h"
 
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 
 #include <algorithm>
 #include <cmath>

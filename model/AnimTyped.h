@@ -10,7 +10,7 @@
 
 #include "model/AnimChannel.h"
 
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 #include "foundation/QK_Math.h"
 #include "foundation/QK_Vector.h"
 

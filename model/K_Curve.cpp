@@ -6,7 +6,7 @@
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 #include "foundation/QK_Math.h"
 
 #include <cmath>

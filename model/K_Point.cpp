@@ -9,7 +9,7 @@
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 
 // A stored curve index moved behind the curves already present; an index that leaves the
 // int32 range names no curve (-1).

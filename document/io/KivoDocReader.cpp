@@ -1,7 +1,7 @@
 #include "document/io/KivoDocReader.h"
 
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_Error.h"
+#include "foundation/QK_Error.h"
 
 #include <rapidjson/error/error.h>
 

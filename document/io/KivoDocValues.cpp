@@ -8,7 +8,7 @@
 #include "foundation/QK_Rect.h"
 #include "foundation/QK_String.h"
 #include "foundation/QK_Vector.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The project container and the archive objects of the program: QK_DocumentWrapper,
 // QK_ZipArchive, QK_IsZipFile and QK_ReadArchivePreview.
-#include "archive/QK_DocumentWrapper.h"
+#include "document/QK_DocumentWrapper.h"
 #include "archive/QK_ZipArchive.h"
 #include "archive/handle/archive_handle.h"
 #include "archive/tests/TestSupport.h"
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_Error.h"
+#include "foundation/QK_Error.h"
 
 #include <catch2/catch.hpp>
 

@@ -1,10 +1,10 @@
 // Scene-file line hooks.
 
-#include "engine/FileLineHooks.h"
+#include "engine/files/FileLineHooks.h"
 
 #include "base/BFile.h"
 #include "base/BSysStr.h"
-#include "engine/GetStringRes.h"
+#include "engine/strings/GetStringRes.h"
 
 #include <atomic>
 #include <cstdlib>

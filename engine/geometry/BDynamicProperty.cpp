@@ -1,7 +1,7 @@
-#include "base/BDynamicProperty.h"
+#include "engine/geometry/BDynamicProperty.h"
 
 #include "base/BFile.h"
-#include "engine/GEOM.h"
+#include "engine/geometry/GEOM.h"
 
 // ==== BDynamicProperty ====
 

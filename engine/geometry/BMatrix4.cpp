@@ -1,4 +1,4 @@
-#include "engine/BMatrix4.h"
+#include "engine/geometry/BMatrix4.h"
 
 #include <cmath>
 #include <cstring>

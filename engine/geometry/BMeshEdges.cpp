@@ -1,10 +1,10 @@
-#include "base/BMeshEdges.h"
+#include "engine/geometry/BMeshEdges.h"
 
 #include <cstring>
 #include <new>
 
 #include "base/BMemBlock.h"
-#include "engine/GEOM.h"
+#include "engine/geometry/GEOM.h"
 #include "engine/raster/CPB_EdgeTable.h"
 
 namespace {

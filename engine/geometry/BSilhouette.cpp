@@ -1,4 +1,4 @@
-#include "base/BSilhouette.h"
+#include "engine/geometry/BSilhouette.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "base/BTransform.h"
+#include "engine/geometry/BTransform.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/BMath.h"
 #include "base/BSplineCurve.h"
-#include "engine/BMatrix4.h"
+#include "engine/geometry/BMatrix4.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "base/BTriangleBoxTree.h"
+#include "engine/geometry/BTriangleBoxTree.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "engine/BMatrix4.h"
-#include "engine/BTriangleIntersect.h"
+#include "engine/geometry/BMatrix4.h"
+#include "engine/geometry/BTriangleIntersect.h"
 
 namespace {
 constexpr float kMargin = 0.01f;

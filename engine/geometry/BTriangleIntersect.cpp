@@ -1,4 +1,4 @@
-#include "engine/BTriangleIntersect.h"
+#include "engine/geometry/BTriangleIntersect.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/GEOM.h"
+#include "engine/geometry/GEOM.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/HEMovie.h"
+#include "engine/materials/HEMovie.h"
 
 HEMovie* HECurrentMovie() {
   static HEMovie movie;

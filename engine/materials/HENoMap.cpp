@@ -1,4 +1,4 @@
-#include "engine/HENoMap.h"
+#include "engine/materials/HENoMap.h"
 
 #include <cstring>
 

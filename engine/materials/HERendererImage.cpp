@@ -1,4 +1,4 @@
-#include "engine/HERendererImage.h"
+#include "engine/materials/HERendererImage.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "engine/HETempestShaderNode.h"
+#include "engine/materials/HETempestShaderNode.h"
 
-#include "engine/HENoMap.h"
-#include "engine/HETempFolder.h"
+#include "engine/materials/HENoMap.h"
+#include "engine/scene/HETempFolder.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "engine/HETextureHandler.h"
+#include "engine/materials/HETextureHandler.h"
 
 int64_t HETextureHandler::TextureNumber(const char* path) {
   if (!path)

@@ -1,4 +1,4 @@
-#include "image/media/HEVideoShaderMovie.h"
+#include "engine/materials/HEVideoShaderMovie.h"
 
 #include "image/core/JMImage.h"
 #include "image/core/JMImageWorld.h"
@@ -8,11 +8,11 @@
 
 #include "base/BFileSearch.h"
 #include "base/BHalvoPath.h"
-#include "base/BOffscreenBitmap.h"
+#include "engine/raster/BOffscreenBitmap.h"
 #include "engine/raster/CPB_Offscreen.h"
-#include "engine/HEMovie.h"
-#include "engine/HENoMap.h"
-#include "engine/HETempFolder.h"
+#include "engine/materials/HEMovie.h"
+#include "engine/materials/HENoMap.h"
+#include "engine/scene/HETempFolder.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 
 #include "base/BMutex.h"
 #include "base/BString.h"
-#include "engine/HERendererImage.h"
+#include "engine/materials/HERendererImage.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "image/media/HEVideoShaderNode.h"
+#include "engine/materials/HEVideoShaderNode.h"
 
 #include "image/formats/JMImageIO.h"
-#include "image/media/HEVideoShaderMovie.h"
+#include "engine/materials/HEVideoShaderMovie.h"
 
-#include "engine/HEStringTable.h"
-#include "engine/HEMovie.h"
-#include "engine/HENoMap.h"
-#include "engine/HETempFolder.h"
-#include "engine/HETextureHandler.h"
+#include "engine/strings/HEStringTable.h"
+#include "engine/materials/HEMovie.h"
+#include "engine/materials/HENoMap.h"
+#include "engine/scene/HETempFolder.h"
+#include "engine/materials/HETextureHandler.h"
 #include "engine/raster/CPB_Offscreen.h"
 
 #include <strings.h>

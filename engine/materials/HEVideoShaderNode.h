@@ -3,7 +3,7 @@
 // sequence as a texture. Each frame update picks the image of the scene's current frame, has
 // the frame source write it as a file and hands that file to the scene's texture handler.
 
-#include "engine/HETempestShaderNode.h"
+#include "engine/materials/HETempestShaderNode.h"
 
 #include <cstdint>
 #include <string>

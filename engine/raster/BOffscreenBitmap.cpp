@@ -1,10 +1,10 @@
-#include "base/BOffscreenBitmap.h"
+#include "engine/raster/BOffscreenBitmap.h"
 
 #include <cstring>
 #include <new>
 
 #include "base/CPB_File.h"
-#include "engine/HERenderBridge.h"
+#include "engine/raster/HERenderBridge.h"
 #include "engine/raster/CPB_Offscreen.h"
 
 namespace {

@@ -1,3 +1,3 @@
-#include "engine/HERenderBridge.h"
+#include "engine/raster/HERenderBridge.h"
 
 std::atomic<int32_t> gRenderInProgress{0};

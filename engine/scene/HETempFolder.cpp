@@ -1,4 +1,4 @@
-#include "engine/HETempFolder.h"
+#include "engine/scene/HETempFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // GetStringRes.
 
-#include "engine/GetStringRes.h"
+#include "engine/strings/GetStringRes.h"
 
 #include "base/BSysStr.h"
 

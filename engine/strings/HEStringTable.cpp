@@ -1,6 +1,6 @@
-#include "engine/HEStringTable.h"
+#include "engine/strings/HEStringTable.h"
 
-#include "engine/GetStringRes.h"
+#include "engine/strings/GetStringRes.h"
 
 #include "base/BSysStr.h"
 

@@ -1,4 +1,4 @@
-#include "ui/QK_Alert.h"
+#include "foundation/QK_Alert.h"
 
 #include <catch2/catch.hpp>
 

@@ -1,8 +1,8 @@
 #include "foundation/QK_NotificationCenter.h"
 
-#include "platform/QK_MainThread.h"
-#include "ui/QK_Handler.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_MainThread.h"
+#include "foundation/QK_Handler.h"
+#include "foundation/QK_Message.h"
 
 #include <catch2/catch.hpp>
 

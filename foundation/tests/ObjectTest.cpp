@@ -3,7 +3,7 @@
 #include "foundation/QK_Rect.h"
 #include "foundation/QK_Set.h"
 #include "foundation/QK_StringList.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 
 #include <catch2/catch.hpp>
 

@@ -1,6 +1,6 @@
 #include "foundation/QK_Palette.h"
 
-#include "graphics/QK_PixelBuffer.h"
+#include "foundation/QK_PixelBuffer.h"
 
 #include <catch2/catch.hpp>
 

@@ -1,5 +1,5 @@
-#include "platform/Localize.h"
-#include "platform/QK_MainThread.h"
+#include "foundation/Localize.h"
+#include "foundation/QK_MainThread.h"
 
 #include <catch2/catch.hpp>
 

@@ -2,7 +2,7 @@
 #include "foundation/QK_Matrix.h"
 #include "foundation/QK_Rect.h"
 #include "foundation/QK_Vector.h"
-#include "graphics/QK_PixelBuffer.h"
+#include "foundation/QK_PixelBuffer.h"
 
 #include <catch2/catch.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the channel tests: a console collector and key builders.
 
-#include "document/io/QK_ConsoleError.h"
+#include "foundation/QK_ConsoleError.h"
 #include "model/AnimChannel.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 #include "document/io/KivoDocReader.h"
 
 #include "document/io/KivoDocWriter.h"
-#include "document/io/QK_Error.h"
+#include "foundation/QK_Error.h"
 #include "foundation/QK_Color.h"
 #include "foundation/QK_Point.h"
 #include "foundation/QK_Rect.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 #include "foundation/QK_Vector.h"
 
 #include <catch2/catch.hpp>

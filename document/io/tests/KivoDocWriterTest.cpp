@@ -2,7 +2,7 @@
 
 #include "foundation/QK_Color.h"
 #include "foundation/QK_Rect.h"
-#include "ui/QK_Message.h"
+#include "foundation/QK_Message.h"
 #include "foundation/QK_Vector.h"
 
 #include <catch2/catch.hpp>

@@ -1,5 +1,5 @@
-#include "engine/FileLineHooks.h"
-#include "engine/GetStringRes.h"
+#include "engine/files/FileLineHooks.h"
+#include "engine/strings/GetStringRes.h"
 
 #include "base/BFile.h"
 #include "base/BSysStr.h"

@@ -1,4 +1,4 @@
-#include "base/BDynamicProperty.h"
+#include "engine/geometry/BDynamicProperty.h"
 
 #include <catch2/catch.hpp>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/BFile.h"
-#include "engine/GEOM.h"
+#include "engine/geometry/GEOM.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/BMatrix4.h"
+#include "engine/geometry/BMatrix4.h"
 
 #include <catch2/catch.hpp>
 
@@ -71,7 +71,7 @@ TEST_CASE("Euler angles come back, nearest to the previous ones", "[engine]") {
   CHECK(back[0] == Approx(370).margin(0.5));
 }
 
-#include "engine/BTriangleIntersect.h"
+#include "engine/geometry/BTriangleIntersect.h"
 
 TEST_CASE("triangle intersection by separating axes", "[engine]") {
   const float base[9] = {0, 0, 0, 2, 0, 0, 0, 2, 0};

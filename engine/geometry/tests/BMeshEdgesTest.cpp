@@ -1,4 +1,4 @@
-#include "base/BMeshEdges.h"
+#include "engine/geometry/BMeshEdges.h"
 
 #include <catch2/catch.hpp>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/BMemBlock.h"
-#include "base/BSilhouette.h"
-#include "engine/GEOM.h"
+#include "engine/geometry/BSilhouette.h"
+#include "engine/geometry/GEOM.h"
 #include "engine/raster/CPB_EdgeTable.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "base/BTransform.h"
+#include "engine/geometry/BTransform.h"
 
 #include <catch2/catch.hpp>
 
-#include "engine/BMatrix4.h"
+#include "engine/geometry/BMatrix4.h"
 
 using Catch::Detail::Approx;
 

@@ -1,10 +1,10 @@
-#include "base/BTriangleBoxTree.h"
+#include "engine/geometry/BTriangleBoxTree.h"
 
 #include <catch2/catch.hpp>
 
 #include <vector>
 
-#include "engine/BMatrix4.h"
+#include "engine/geometry/BMatrix4.h"
 
 namespace {
 

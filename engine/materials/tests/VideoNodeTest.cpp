@@ -1,11 +1,11 @@
 #include "image/media/BMediaHost.h"
-#include "image/media/HEVideoShaderMovie.h"
-#include "image/media/HEVideoShaderNode.h"
+#include "engine/materials/HEVideoShaderMovie.h"
+#include "engine/materials/HEVideoShaderNode.h"
 #include "image/tests/ImageTestFiles.h"
 
-#include "engine/HEMovie.h"
-#include "engine/HETempFolder.h"
-#include "engine/HETextureHandler.h"
+#include "engine/materials/HEMovie.h"
+#include "engine/scene/HETempFolder.h"
+#include "engine/materials/HETextureHandler.h"
 
 #include <catch2/catch.hpp>
 

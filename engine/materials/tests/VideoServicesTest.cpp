@@ -1,9 +1,9 @@
-#include "engine/GetStringRes.h"
-#include "engine/HENoMap.h"
-#include "engine/HEStringTable.h"
-#include "engine/HERendererImage.h"
-#include "engine/HETempFolder.h"
-#include "engine/HETempestShaderNode.h"
+#include "engine/strings/GetStringRes.h"
+#include "engine/materials/HENoMap.h"
+#include "engine/strings/HEStringTable.h"
+#include "engine/materials/HERendererImage.h"
+#include "engine/scene/HETempFolder.h"
+#include "engine/materials/HETempestShaderNode.h"
 
 #include <catch2/catch.hpp>
 

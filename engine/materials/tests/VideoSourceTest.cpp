@@ -1,11 +1,11 @@
 #include "image/media/BMediaHost.h"
-#include "image/media/HEVideoShaderMovie.h"
+#include "engine/materials/HEVideoShaderMovie.h"
 #include "image/formats/JMImageIO.h"
 #include "image/tests/TextureTestFiles.h"
 
-#include "base/BOffscreenBitmap.h"
-#include "engine/HEMovie.h"
-#include "engine/HETempFolder.h"
+#include "engine/raster/BOffscreenBitmap.h"
+#include "engine/materials/HEMovie.h"
+#include "engine/scene/HETempFolder.h"
 
 #include <catch2/catch.hpp>
 

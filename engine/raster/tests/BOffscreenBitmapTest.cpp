@@ -1,11 +1,11 @@
-#include "base/BOffscreenBitmap.h"
+#include "engine/raster/BOffscreenBitmap.h"
 
 #include <catch2/catch.hpp>
 
 #include <cstring>
 #include <utility>
 
-#include "engine/HERenderBridge.h"
+#include "engine/raster/HERenderBridge.h"
 #include "engine/raster/CPB_Offscreen.h"
 
 TEST_CASE("offscreen bitmaps prepare their context while drawing", "[base]") {
