@@ -1,3 +1,4 @@
+# KIVO_JOBS sets how many compile and test jobs run at once (default: one per processor).
 # Shared by scripts/run, scripts/test and scripts/bench: installs the packages the build needs and
 # configures and builds the tree. Sourced, not run.
 
@@ -32,5 +33,5 @@ kivo_build() {
   export CCACHE_BASEDIR="$KIVO_ROOT"
   export CCACHE_NOHASHDIR=1
   cmake -S "$KIVO_ROOT" -B "$KIVO_BUILD" -G Ninja -DKIVO_SANITIZE=$sanitize ${KIVO_CMAKE_ARGS:-}
-  cmake --build "$KIVO_BUILD" --parallel "$(nproc)"
+  cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}"
 }
