@@ -7,6 +7,7 @@
 #include "base/tests/ReplacementCases.h"
 #include "document/QK_DocumentWrapper.h"
 #include "document/io/KivoDocWriter.h"
+#include "document/tests/ProjectFixture.h"
 #include "foundation/QK_Error.h"
 #include "foundation/QK_Message.h"
 #include "foundation/QK_Path.h"
@@ -24,14 +25,6 @@ using namespace replacement_cases;
 namespace {
 
 const char kProjectItem[] = "Project.kivoproj";
-
-int32_t write_project(KivoDocWriter& w) {
-  w.StartObject();
-  w.WriteStringMember("kind", "project");
-  w.WriteIntMember("frames", 240);
-  w.EndObject();
-  return 0;
-}
 
 // The project item of a container: its bytes carry no time of writing, the archive's do.
 std::string project_item(const std::string& path) {
