@@ -34,9 +34,9 @@ struct zip_item_info {
 // ==== Writing ===================================================================================
 
 // Creates the archive at path (missing folders are made; an existing file is replaced when the
-// archive is closed complete, and stays as it was otherwise) and starts the writer. The five middle arguments are not read. *handle receives the handle also
-// when opening fails (it then holds the message); false with *handle null only when no handle
-// could be made.
+// archive is closed complete, and stays as it was otherwise) and starts the writer. The five
+// middle arguments are not read. *handle receives the handle also when opening fails (it then
+// holds the message); false with *handle null only when no handle could be made.
 [[nodiscard]] bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** handle);
 // Starts an item. Names are given the Windows way: a leading '\' is dropped, '/' becomes '_' and
 // '\' separates folders.

@@ -84,13 +84,16 @@ std::vector<SaveFamily> families(const std::string& copySource) {
          wrapper.projectItemName = kProjectItem;
          KivoDocWriter writer;
          QK_Error* error = nullptr;
-         const bool ok = wrapper.WriteCompressed(p.c_str(), nullptr, writer, &error, write_project);
+         const bool ok =
+             wrapper.WriteCompressed(p.c_str(), nullptr, writer, &error, write_project);
          QK_DeleteError(&error);
          return ok;
        },
        project_item},
       {"path copy",
-       [copySource](const std::string& p) { return QK_Path(copySource.c_str()).CopyTo(p.c_str()); }},
+       [copySource](const std::string& p) {
+         return QK_Path(copySource.c_str()).CopyTo(p.c_str());
+       }},
   };
 }
 
