@@ -49,6 +49,13 @@ void ArchiveWrite::Close() {
   }
 }
 
+void ArchiveWrite::Abandon() {
+  if (fHandle)
+    zip_writer_abandon(fHandle);
+  Close();
+  fClosedOk = false;
+}
+
 // ============================================================================================
 // QK_ZipArchive
 // ============================================================================================
@@ -66,6 +73,12 @@ bool QK_ZipArchive::Close() {
   delete fAccess;
   fAccess = nullptr;
   return ok;
+}
+
+void QK_ZipArchive::Abandon() {
+  if (auto* w = dynamic_cast<ArchiveWrite*>(fAccess))
+    w->Abandon();
+  Close();
 }
 
 bool QK_ZipArchive::Open(const char* path, QK_Error** error) {

@@ -34,8 +34,10 @@ class ArchiveWrite : public ArchiveAccess {
 public:
   ~ArchiveWrite() override;
   bool Open(const char* path) override;
-  // Writes the directory and end records and releases the handle.
+  // Writes the directory and end records, makes the archive the file and releases the handle.
   void Close() override;
+  // Releases the handle without making the archive the file: an old file stays as it was.
+  void Abandon();
   // Whether the last Close completed the archive.
   bool Closed() const { return fClosedOk; }
 
@@ -69,8 +71,12 @@ public:
   // items above 1 GiB), "item data is damaged" (a checksum or decoding failure); null with *count
   // 0 and no error for an empty item.
   uint8_t* ExtractItem(const zip_item_info* item, uint64_t* count, QK_Error** error);
-  // Closes the archive; for a new archive this writes its directory. False when that failed.
+  // Closes the archive; a new archive gets its directory and becomes the file (an old file at
+  // its path stays until then). False when that failed.
   bool Close();
+  // Closes a new archive without making it the file: a file that was at its path stays as it
+  // was. For an archive opened for reading, the same as Close.
+  void Abandon();
 
 private:
   ArchiveAccess* fAccess = nullptr;

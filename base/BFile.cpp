@@ -2,6 +2,7 @@
 
 #include "base/BFile.h"
 
+#include "base/BFileReplacement.h"
 #include "base/BHalvoPath.h"
 #include "base/BNumbers_p.h"
 #include "base/BPathUtils.h"
@@ -79,7 +80,10 @@ BFile::BFile(const char* path, const char* mode) {
     return;
   if (!OpenTarget(path, mode))
     return;
-  fStream = BFOpen(fWritePath.String(), mode);
+  if (fReplacement)
+    fStream = fReplacement->NewStream(std::strchr(fMode, '+') != nullptr);
+  else
+    fStream = BFOpen(fWritePath.String(), mode);
   fOpen = fStream != nullptr;
   if (!fOpen)
     FinishTarget(false);
@@ -96,19 +100,16 @@ bool BFile::OpenTarget(const char* path, const char* mode) {
   fTextMode = std::strchr(fMode, 't') != nullptr;
   fWriteFailed = false;
   EmptyBuffer();
-  fTarget.Empty();
+  fReplacement.reset();
   fWritePath = BToSlashes(path);
   if (fMode[0] != 'r')
     fWritePath = BResolveCaseForWrite(fWritePath.String());
   if (fMode[0] == 'w') {
-    // A link is replaced through its target, so the link itself stays.
-    char real[PATH_MAX];
-    struct stat st;
-    if (lstat(fWritePath.String(), &st) == 0 && S_ISLNK(st.st_mode) &&
-        realpath(fWritePath.String(), real))
-      fWritePath = real;
-    fTarget = fWritePath;
-    fWritePath = fTarget + ".~" + BMakeUniqueName();
+    fReplacement.reset(new (std::nothrow) BFileReplacement);
+    if (!fReplacement || !fReplacement->Open(fWritePath.String())) {
+      fReplacement.reset();
+      return false;
+    }
   }
   if (!fBuffer)
     fBuffer = new (std::nothrow) unsigned char[kBufferSize];
@@ -116,17 +117,12 @@ bool BFile::OpenTarget(const char* path, const char* mode) {
 }
 
 bool BFile::FinishTarget(bool ok) {
-  if (fTarget.IsEmpty())
-    return ok && !fWriteFailed;
   bool result = ok && !fWriteFailed;
-  struct stat st;
-  if (result && stat(fTarget.String(), &st) == 0)
-    chmod(fWritePath.String(), st.st_mode & 07777);  // the replaced file keeps its permissions
-  if (result && std::rename(fWritePath.String(), fTarget.String()) != 0)
-    result = false;
-  if (!result)
-    unlink(fWritePath.String());
-  fTarget.Empty();
+  if (!fReplacement)
+    return result;
+  if (result)
+    result = fReplacement->Commit();
+  fReplacement.reset();  // drops what was not committed
   return result;
 }
 
@@ -576,10 +572,8 @@ bool BZFile::Open(const char* path, const char* mode) {
   int flags = O_RDONLY;
   if (mode[0] == 'a')
     flags = O_WRONLY | O_APPEND;
-  else if (mode[0] == 'w')
-    flags = O_WRONLY | O_CREAT | O_TRUNC;
   const BSysStr sysPath(fWritePath.String());
-  int fd = open(sysPath.Get(), flags | O_CLOEXEC, 0666);
+  int fd = fReplacement ? dup(fReplacement->Descriptor()) : open(sysPath.Get(), flags | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && mode[0] == 'r') {
     BString actual;
     if (BResolveCase(sysPath.Get(), &actual))

@@ -7,14 +7,17 @@
 //
 // Numbers are read and written in the "C" locale without touching the process locale. Readers
 // accept CR, LF and CR LF line ends; text written in text mode ('t') gets CR LF. A file opened
-// with 'w' is written beside its name and renamed into place by a successful Close, so a failed
-// or interrupted write never destroys the previous file.
+// with 'w' is written through a BFileReplacement that a successful Close commits, so a failed or
+// interrupted write never destroys the previous file.
 #pragma once
 
 #include "base/BString.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+class BFileReplacement;
 
 // Installed by the scene-file parser: may rewrite a trimmed line in place.
 using BFileLineHook = void (*)(char* line, int32_t bufferSize);
@@ -30,7 +33,7 @@ class BFile {
   virtual ~BFile();
 
   virtual bool IsOpen() const { return fOpen; }
-  // False only when the final close (or the rename of a written file) fails.
+  // False only when the final close (or the commit of a written file) fails.
   virtual bool Close();
 
   // Characters up to and including the line end (LF, CR, CR LF or a zero byte), at most size - 1;
@@ -79,8 +82,8 @@ class BFile {
     fReadPos = -1;
     fBuffered = 0;
   }
-  bool OpenTarget(const char* path, const char* mode);  // prepares the write-beside name
-  bool FinishTarget(bool ok);
+  bool OpenTarget(const char* path, const char* mode);  // opens the replacement of a 'w' stream
+  bool FinishTarget(bool ok);  // commits it when ok and every write went out, else drops it
   int NextBufferedChar();
 
   char fMode[8] = {0};
@@ -92,8 +95,8 @@ class BFile {
   int32_t fBuffered = 0;
   bool fTextMode = false;
   bool fWriteFailed = false;
-  BString fTarget;     // the file a 'w' stream replaces on Close
-  BString fWritePath;  // where it is written meanwhile
+  BString fWritePath;  // the path as opened
+  std::unique_ptr<BFileReplacement> fReplacement;  // the new content of a 'w' stream
   FILE* fStream = nullptr;
 };
 

@@ -1,17 +1,13 @@
 // CXML_Tree writer: UTF-8 with CR LF line ends and tab indentation. Loaded texts are written
 // as they were read; texts, names and values made by code are escaped or checked so that
 // every file written is well-formed.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/CPB_File.h"
+#include "base/BFileReplacement.h"
 #include "base/CXML_Tree.h"
 
 namespace {
@@ -249,26 +245,6 @@ bool valid_utf8(const char* s, size_t n) {
   return true;
 }
 
-// Writes bytes to a temporary file beside path and renames it over path.
-bool replace_file(const char* path, const char* bytes, size_t count) {
-  std::string temp = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(&temp[0]);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  size_t done = 0;
-  while (ok && done < count) {
-    const ssize_t n = write(fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 // ==== CXPByteBuffer ====
@@ -380,7 +356,8 @@ bool CXML_Tree::WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* treeNode,
   std::string path(spec->text);
   for (char& ch : path)
     if (ch == '\\') ch = '/';
-  return replace_file(path.c_str(), data, length);
+  BFileReplacement file;
+  return file.Open(path.c_str()) && file.Write(data, length) && file.Commit();
 }
 
 bool CXML_Tree::WriteFile(const char* path, IXML_TreeNode* node, int32_t mode) {

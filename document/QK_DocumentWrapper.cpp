@@ -103,20 +103,15 @@ bool QK_DocumentWrapper::WriteCompressed(const char* path, const char* previewPa
       "/Document/Wrapper/CompressedWriteFailed=Failed to write compressed project.";
   if (!path)
     return fail(error, -1, kFailed);
-  // A half-written container never replaces a good file: it is made beside it and renamed.
-  const std::string target = path;
-  const std::string temporary = target + ".kivo-tmp";
+  // The archive replaces the file only when closed complete: a failed save leaves the old one.
   QK_ZipArchive archive;
-  if (!archive.Create(temporary.c_str(), error)) {
-    std::remove(temporary.c_str());
+  if (!archive.Create(path, error))
     return false;
-  }
   bool ok = true;
   if (!projectItemName.IsEmpty()) {
     int32_t code = write(writer);
     if (code != 0) {
-      archive.Close();
-      std::remove(temporary.c_str());
+      archive.Abandon();
       return fail(error, code, kFailed);
     }
     if (writer.Length() > 0xFFFFFFFFu) {
@@ -134,14 +129,13 @@ bool QK_DocumentWrapper::WriteCompressed(const char* path, const char* previewPa
       ok = archive.AddFile(previewItemName.Buffer(), preview.data(), uint32_t(preview.size()),
                            error);
   }
-  bool closed = archive.Close();
-  if (ok && !closed)
-    ok = fail(error, -1, kFailed);
-  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0)
-    ok = fail(error, errno, kFailed);
-  if (!ok)
-    std::remove(temporary.c_str());
-  return ok;
+  if (!ok) {
+    archive.Abandon();
+    return false;
+  }
+  if (!archive.Close())
+    return fail(error, -1, kFailed);
+  return true;
 }
 
 bool QK_DocumentWrapper::WriteStandalone(KivoDocWriter& writer, QK_Error** error,

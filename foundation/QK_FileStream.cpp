@@ -2,6 +2,8 @@
 
 #include "foundation/Localize.h"
 
+#include "base/BFileReplacement.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -54,7 +56,13 @@ int32_t QK_FileStream::Open(const char* path, const char* mode) {
   fReading = std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0;
   fTextMode = std::strchr(mode, 'b') == nullptr;
   fPath.Set(path);
-  fFile = QK_OpenFile(path, mode);
+  if (mode[0] == 'w') {
+    fReplacement = std::make_unique<BFileReplacement>();
+    if (fReplacement->Open(path)) fFile = fReplacement->NewStream(std::strchr(mode, '+'));
+    if (!fFile) fReplacement.reset();
+  } else {
+    fFile = QK_OpenFile(path, mode);
+  }
   if (!fFile) return -6;
   struct stat st;
   if (fstat(fileno(fFile), &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder is no file to read
@@ -75,6 +83,8 @@ void QK_FileStream::Close() {
   if (std::fflush(fFile) != 0 && writing) fWriteFailed = true;
   if (std::fclose(fFile) != 0 && writing) fWriteFailed = true;
   fFile = nullptr;
+  if (fReplacement && !fWriteFailed && !fReplacement->Commit()) fWriteFailed = true;
+  fReplacement.reset();  // drops what was not committed
   fPath.Set("");
   if (fWriteFailed && writing) ReportWriteError();
 }

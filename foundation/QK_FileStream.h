@@ -5,10 +5,14 @@
 #include "foundation/QK_Alert.h"
 
 #include <cstdio>
+#include <memory>
+
+class BFileReplacement;
 
 // The token stream over a file. Modes are the C library's; a mode without 'b' that writes stores
-// every LF as CR LF (text mode), reads are never translated. A failed write is reported to the
-// user once per opening with QK_Alert, and to the caller by CloseChecked.
+// every LF as CR LF (text mode), reads are never translated. A 'w' mode writes a replacement of
+// the file that Close puts in place only when every write reached the disk. A failed write is
+// reported to the user once per opening with QK_Alert, and to the caller by CloseChecked.
 class QK_FileStream : public QK_IoStream {
  public:
   QK_FileStream();
@@ -56,6 +60,7 @@ class QK_FileStream : public QK_IoStream {
 
   QK_String fPath;
   FILE* fFile = nullptr;
+  std::unique_ptr<BFileReplacement> fReplacement;  // the new content of a 'w' stream
   long fSavedPosition = 0;
   bool fTextMode = false;
   bool fWriteFailed = false;

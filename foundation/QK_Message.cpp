@@ -4,12 +4,7 @@
 #include "foundation/QK_MemStream.h"
 #include "foundation/QK_Path.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cinttypes>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -421,53 +416,12 @@ void QK_Message::ReadFromStream(QK_IoStream* stream) {
   }
 }
 
-namespace {
-
-// The process's file-creation mask, read without changing it.
-mode_t current_umask() {
-  FILE* status = std::fopen("/proc/self/status", "re");
-  unsigned mask = 022;
-  if (status) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-    std::fclose(status);
-  }
-  return static_cast<mode_t>(mask & 0777);
-}
-
-}  // namespace
-
 bool QK_Message::WriteFile(const char* path) {
   if (!path || !*path) return false;
-  // The text goes to a new file beside the old one, which it replaces only once all of it is on
-  // the disk: a full disk or a crash never leaves a half-written file behind.
-  std::string target(path);
-  char resolved[PATH_MAX];
-  if (realpath(path, resolved)) target = resolved;  // a symbolic link keeps pointing at the file
-  struct stat old;
-  const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && (S_ISDIR(old.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkostemp(&temp[0], O_CLOEXEC);
-  if (fd < 0) return false;
-  const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~current_umask());
-  const bool moded = fchmod(fd, mode) == 0;
-  close(fd);
   QK_FileStream file;
-  bool ok = moded && file.Open(temp.c_str(), "w+") == 0;
-  if (ok) {
-    if (fCount > 0) WriteToStream(&file, false);
-    ok = file.CloseChecked();
-  }
-  if (ok) {
-    const int sync = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    ok = sync >= 0 && fsync(sync) == 0;
-    if (sync >= 0) close(sync);
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
+  if (file.Open(path, "w+") != 0) return false;
+  if (fCount > 0) WriteToStream(&file, false);
+  return file.CloseChecked();
 }
 
 bool QK_Message::ReadFile(const char* path) {

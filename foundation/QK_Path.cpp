@@ -2,6 +2,8 @@
 
 #include "foundation/Localize.h"
 
+#include "base/BFileReplacement.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -248,44 +250,7 @@ bool QK_Path::CopyTo(const char* destination) const {
   if (!destination) return false;
   if (Equals(destination)) return true;
   if (!FileExists()) return false;
-  const int in = open(Buffer(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  // Copy into a temporary file beside the destination and rename it over, so a failed copy never
-  // leaves a half-written destination.
-  std::string temp = std::string(destination) + ".XXXXXX";
-  const int out = mkostemp(&temp[0], O_CLOEXEC);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
-  }
-  struct stat st;
-  if (ok && fstat(in, &st) == 0) fchmod(out, st.st_mode & 07777);
-  close(in);
-  if (close(out) != 0) ok = false;
-  if (ok && rename(temp.c_str(), destination) == 0) return true;
-  unlink(temp.c_str());
-  return false;
+  return BReplaceWithCopy(Buffer(), destination);
 }
 
 bool QK_Path::Rename(const char* newName) {

@@ -1,5 +1,7 @@
 #include "archive/files/file.h"
 
+#include "base/BFileReplacement.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,18 +59,47 @@ void file::open_path(const std::string& path, int mode) {
   set_handle(open_file(path, mode));
 }
 
-bool file::create() {
+namespace {
+
+// A new file at path, created in place or opened through the replacement; kInvalidHandle with
+// errno set on failure.
+int open_created(const std::string& path, BFileReplacement* replacement) {
+  if (!replacement)
+    return open_file(path, kCreateAlways);
+  if (!replacement->Open(long_path(path).c_str())) {
+    errno = replacement->Error();
+    return kInvalidHandle;
+  }
+  const int h = ::dup(replacement->Descriptor());
+  if (h < 0)
+    replacement->Fail(errno);
+  return h;
+}
+
+// Whether a refusal of a name may be one of the characters the file system does not take; a file
+// the user may not write, or a folder, never moves to another name.
+bool refused_name(int code) {
+  return code != EACCES && code != EPERM && code != EROFS && code != EISDIR && code != ENOSPC;
+}
+
+}  // namespace
+
+bool file::create(BFileReplacement* replacement) {
   const std::string original = fPath;
+  fWriteFailed = false;
   make_parent_directories(fPath);
-  int h = open_file(fPath, kCreateAlways);
+  int h = open_created(fPath, replacement);
   if (h != kInvalidHandle) {
     set_handle(h);
     return false;
   }
+  int code = errno;
   const std::string escaped = escape_path(fPath);
-  h = open_file(escaped, kCreateAlways);
+  if (escaped != original && refused_name(code)) {
+    h = open_created(escaped, replacement);
+    code = errno;
+  }
   if (h == kInvalidHandle) {
-    const int code = errno;
     fPath = original;
     fail_file("cannot create", original, code);
   }
@@ -96,7 +127,10 @@ void file::write(const void* buffer, uint64_t count) {
   while (count > 0) {
     const ssize_t n = ::write(fHandle, p, count > 0x40000000 ? 0x40000000 : count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail_file("cannot write", fPath, n == 0 ? EIO : 0);
+    if (n <= 0) {
+      fWriteFailed = true;
+      fail_file("cannot write", fPath, n == 0 ? EIO : 0);
+    }
     p += n;
     count -= uint64_t(n);
   }

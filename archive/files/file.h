@@ -6,6 +6,8 @@
 
 #include <string>
 
+class BFileReplacement;
+
 namespace fs {
 
 // A failing file operation: the short message, the path and the system's error code and text.
@@ -53,8 +55,12 @@ class file : public nio::channel {
   void open_path(const std::string& path, int mode);
   // Creates the file at path() for a new archive: makes missing parent directories, and when the
   // name is refused retries under its escaped form. Returns whether the path had to be escaped;
-  // raises "cannot create" (path unchanged, channel closed) when both attempts fail.
-  bool create();
+  // raises "cannot create" (path unchanged, channel closed) when both attempts fail. Given a
+  // replacement (not owned), the file is opened through it, and the old file stays until the
+  // caller commits it; else it is created (or truncated) in place.
+  bool create(BFileReplacement* replacement = nullptr);
+  // True once a write failed: what went out is not the whole of what was written.
+  bool write_failed() const { return fWriteFailed; }
   bool is_open() const { return fHandle != kInvalidHandle; }
 
   // One system read; 0 at the end. Raises "cannot read".
@@ -72,6 +78,7 @@ class file : public nio::channel {
  private:
   std::string fPath;
   int fHandle = kInvalidHandle;
+  bool fWriteFailed = false;
 };
 
 // True when something (file or directory) exists at path.

@@ -33,10 +33,10 @@ struct zip_item_info {
 
 // ==== Writing ===================================================================================
 
-// Creates the archive at path (missing folders are made, an existing file is replaced) and
-// starts the writer. The five middle arguments are not read. *handle receives the handle also
-// when opening fails (it then holds the message); false with *handle null only when no handle
-// could be made.
+// Creates the archive at path (missing folders are made; an existing file is replaced when the
+// archive is closed complete, and stays as it was otherwise) and starts the writer. The five
+// middle arguments are not read. *handle receives the handle also when opening fails (it then
+// holds the message); false with *handle null only when no handle could be made.
 [[nodiscard]] bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** handle);
 // Starts an item. Names are given the Windows way: a leading '\' is dropped, '/' becomes '_' and
 // '\' separates folders.
@@ -45,10 +45,14 @@ struct zip_item_info {
 [[nodiscard]] bool zip_writer_encode(ArchiveHandle* handle, const void* data, uint32_t size);
 // Ends the item in progress and waits until it is compressed and written.
 [[nodiscard]] bool zip_writer_finish_file(ArchiveHandle* handle);
-// Writes the central directory and end records and destroys the handle. An item still in
-// progress is finished and written, but the result is false. *size (optional) receives the
-// archive's size on success, else 0.
+// Writes the central directory and end records, makes the archive the file when every byte of
+// it went out, and destroys the handle. An item still in progress is finished and written, but
+// the result is false; so is a failure to write or to put the file in place. *size (optional)
+// receives the archive's size once it is the file, else 0.
 bool zip_writer_close(ArchiveHandle* handle, uint64_t* size);
+// Marks the archive as not wanted: zip_writer_close then drops it, and a file that was at the
+// path stays as it was.
+void zip_writer_abandon(ArchiveHandle* handle);
 
 // ==== Reading ===================================================================================
 

@@ -7,6 +7,7 @@
 #include "archive/streams/pipe.h"
 #include "archive/zip/zip_reader.h"
 #include "archive/zip/zip_writer.h"
+#include "base/BFileReplacement.h"
 
 #include <map>
 
@@ -33,11 +34,13 @@ public:
 struct ArchiveWriterHandle : ArchiveHandle {
   ArchiveWriterHandle() : ArchiveHandle(kWriter) {}
   ~ArchiveWriterHandle() override;
+  BFileReplacement replacement;  // what file writes becomes the archive's file on close
   fs::file file;
   std::unique_ptr<sequential_output> sequential;  // over file, when it cannot seek
   std::unique_ptr<zip::writer_interface> writer;
   nio::pipe pipe{65536};
   bool in_progress = false;
+  bool abandoned = false;
   int32_t method = 8;
   int64_t level = 5;
 };

@@ -70,7 +70,7 @@ bool zip_writer_open(const char* path, int, int, int, int, int, ArchiveHandle** 
       return false;
     }
     h->file.set_path(path);
-    h->file.create();
+    h->file.create(&h->replacement);
     nio::output* target = &h->file;
     if (!h->file.seek(0)) {
       h->sequential = std::make_unique<sequential_output>(&h->file);
@@ -183,6 +183,7 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
     return false;
   auto* h = static_cast<ArchiveWriterHandle*>(handle);
   bool result = true;
+  bool complete = false;  // the writer wrote its last record
   try {
     if (h->message != "OK") {
       // Failed before: release the worker once more and join it when it has nothing more to
@@ -191,8 +192,10 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
         try {
           if (h->in_progress)
             finish_item(h);
-          if (h->writer->exchange() == nullptr)
+          if (h->writer->exchange() == nullptr) {
             h->writer->finish();
+            complete = true;
+          }
         } catch (...) {
         }
       }
@@ -205,6 +208,7 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
         result = false;
       } else {
         h->writer->finish();
+        complete = true;
         if (size)
           *size = h->sequential ? h->sequential->tell() : uint64_t(h->file.size());
       }
@@ -212,8 +216,23 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
   } catch (...) {
     result = false;
   }
+  // Only a whole archive replaces the file; the handle's destruction drops any other.
+  bool placed = false;
+  if (complete && !h->abandoned && !h->file.write_failed())
+    placed = h->replacement.Commit();
+  if (!placed) {
+    if (h->writer)
+      result = false;
+    if (size)
+      *size = 0;
+  }
   delete h;
   return result;
+}
+
+void zip_writer_abandon(ArchiveHandle* handle) {
+  if (zip_handle_check_kind(handle, ArchiveHandle::kWriter))
+    static_cast<ArchiveWriterHandle*>(handle)->abandoned = true;
 }
 
 const char* zip_handle_get_message(ArchiveHandle* handle) {

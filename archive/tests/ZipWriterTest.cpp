@@ -190,6 +190,7 @@ TEST_CASE("the writing functions refuse misuse with their messages", "[archive][
   const std::string dir = scratch_dir("zip_writer_misuse");
   ArchiveHandle* w = nullptr;
   ArchiveHandle* r = nullptr;
+  write_file(dir + "/a.zip", "");  // the reader's file; the new archive replaces it on close
   REQUIRE(zip_writer_open((dir + "/a.zip").c_str(), 0, 0, 0, 0, 0, &w));
   REQUIRE(zip_reader_open((dir + "/a.zip").c_str(), 0, &r));
 

@@ -1,16 +1,15 @@
 #include "document/io/KivoDocWriter.h"
 
+#include "base/BFileReplacement.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // The library's two writers append to one buffer; only the one the layout chose is ever used,
 // so their container stacks never disagree.
@@ -146,20 +145,9 @@ void KivoDocWriter::WriteRoot(const std::function<void(const char*, size_t)>& fn
 
 int32_t KivoDocWriter::SaveToFile(const char* path) const {
   if (!path || !*path) return -3;
-  // Write beside the target and rename, so a failed save never leaves a half-written file in
-  // place of a good one.
-  std::string tmp = std::string(path) + ".XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return -6;
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    close(fd);
-    unlink(tmp.c_str());
-    return -6;
-  }
+  BFileReplacement file;
+  FILE* f = file.Open(path) ? file.Stream() : nullptr;
+  if (!f) return -6;
   // The file format keeps the line ends of the original platform's text mode: CR LF.
   const char* text = Text();
   const size_t n = std::strlen(text);
@@ -172,15 +160,7 @@ int32_t KivoDocWriter::SaveToFile(const char* path) const {
       start = i + 1;
     }
   }
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(tmp.c_str(), path) == 0;
-  if (!ok) {
-    unlink(tmp.c_str());
-    return -6;
-  }
-  return 0;
+  return ok && file.Commit() ? 0 : -6;
 }
 
 void KivoDocWriter::CopyTextFrom(const KivoDocWriter& other) {

@@ -5,6 +5,7 @@
 #include "archive/handle/archive_handle.h"
 #include "archive/tests/TestSupport.h"
 #include "document/io/KivoDocWriter.h"
+#include "document/tests/ProjectFixture.h"
 #include "foundation/QK_Error.h"
 
 #include <catch2/catch.hpp>
@@ -12,14 +13,6 @@
 using namespace archive_test;
 
 namespace {
-
-int32_t write_project(KivoDocWriter& w) {
-  w.StartObject();
-  w.WriteStringMember("kind", "project");
-  w.WriteIntMember("frames", 240);
-  w.EndObject();
-  return 0;
-}
 
 std::string project_data(const QK_DocumentWrapper& d) {
   return std::string(reinterpret_cast<const char*>(d.ProjectData()), d.ProjectLength());

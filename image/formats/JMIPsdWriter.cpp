@@ -3,6 +3,8 @@
 #include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
 
+#include "base/BFileReplacement.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -145,8 +147,8 @@ bool JMIPsdWriter::Write(const char* path) {
   if (!path || !JMIUtf8ToUtf16(path, wide, 1024))
     return false;
   JMICopyText(fFileName, sizeof fFileName, path);
-  const std::string temp = std::string(path) + ".part";
-  fFile = fopen(temp.c_str(), "w+b");
+  BFileReplacement file;
+  fFile = file.Open(path) ? file.Stream(true) : nullptr;
   if (!fFile)
     return false;
   bool ok = false;
@@ -156,13 +158,8 @@ bool JMIPsdWriter::Write(const char* path) {
   } catch (...) {
     // Out of memory for planes or row tables: the half-written file is dropped below.
   }
-  fclose(fFile);
-  fFile = nullptr;
-  if (!ok || rename(temp.c_str(), path) != 0) {
-    remove(temp.c_str());
-    return false;
-  }
-  return true;
+  fFile = nullptr;  // the replacement's stream, closed by it
+  return ok && file.Commit();
 }
 
 void JMIPsdWriter::WriteSections() {

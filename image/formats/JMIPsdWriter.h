@@ -29,8 +29,9 @@ public:
   // Adds a layer above the ones added before (bottom first); the picture is not owned. A null
   // picture adds nothing.
   void AddLayer(JMImage* image, const char* name, bool visible = true);
-  // Writes the document beside the path and renames it into place. False for a null path, a
-  // file that cannot be created or a write that fails; the file at path is then untouched.
+  // Writes the document, replacing the file at path once all of it is written. False for a null
+  // path, a file that cannot be created or a write that fails; the file at path is then
+  // untouched.
   bool Write(const char* path);
   bool Write(const char16_t* path);
 

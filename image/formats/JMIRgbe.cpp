@@ -3,12 +3,16 @@
 #include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
 
+#include "base/BFileReplacement.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -287,41 +291,27 @@ int JMIRgbeReadPixelsRLE(FILE* stream, float* pixels, int32_t width, int32_t lin
 int32_t JMISaveImageRGBE(const char* path, JMImage* image) {
   if (!path || !image)
     return 4;
-  const std::string temp = std::string(path) + ".part";
-  FILE* f = fopen(temp.c_str(), "wb");
+  BFileReplacement file;
+  FILE* f = file.Open(path) ? file.Stream() : nullptr;
   if (!f)
     return 4;
   const int32_t width = image->GetWidth(), height = image->GetHeight();
   JMIRgbeWriteHeader(f, width, height, nullptr);
-  float* row = static_cast<float*>(malloc(size_t(width) * 12 + 1));
-  if (!row) {
-    fclose(f);
-    remove(temp.c_str());
+  std::unique_ptr<float[]> row(new (std::nothrow) float[size_t(width) * 3 + 1]);
+  if (!row)
     return 5;
-  }
   for (int32_t y = 0; y < height; ++y) {
     const float* in = image->GetRowFloat(uint32_t(y));
-    if (!in) {
-      free(row);
-      fclose(f);
-      remove(temp.c_str());
+    if (!in)
       return 1;
-    }
     for (int32_t x = 0; x < width; ++x) {
       row[3 * x] = in[4 * x + 1];
       row[3 * x + 1] = in[4 * x + 2];
       row[3 * x + 2] = in[4 * x + 3];
     }
-    JMIRgbeWritePixelsRLE(f, row, width, 1);
+    JMIRgbeWritePixelsRLE(f, row.get(), width, 1);
   }
-  free(row);
-  const bool ok = fflush(f) == 0 && !ferror(f);
-  fclose(f);
-  if (!ok || rename(temp.c_str(), path) != 0) {
-    remove(temp.c_str());
-    return 4;
-  }
-  return 0;
+  return !ferror(f) && file.Commit() ? 0 : 4;
 }
 
 int32_t JMISaveImageRGBE(const char16_t* path, JMImage* image) {

@@ -29,7 +29,8 @@ int JMIRgbeReadPixelsRLE(FILE* stream, float* pixels, int32_t width, int32_t lin
 void JMIFloatToRgbe(uint8_t rgbe[4], float r, float g, float b);
 void JMIRgbeToFloat(const uint8_t rgbe[4], float* r, float* g, float* b);
 
-// Writes an image as a run-length encoded Radiance file from its float rows, beside the path and
-// renamed into place: 0 written, 4 cannot create, 5 no memory, 1 the image gave no float row.
+// Writes an image as a run-length encoded Radiance file from its float rows, replacing the file
+// only once all of it is written: 0 written, 4 cannot create or write, 5 no memory, 1 the image
+// gave no float row.
 int32_t JMISaveImageRGBE(const char* path, JMImage* image);
 int32_t JMISaveImageRGBE(const char16_t* path, JMImage* image);

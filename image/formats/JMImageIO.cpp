@@ -6,6 +6,8 @@
 #include "image/formats/JMIFreeImage.h"
 #include "image/formats/JMIPsdWriter.h"
 
+#include "base/BFileReplacement.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -275,6 +277,27 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
 
 }  // namespace
 
+namespace {
+
+// FreeImage's output over a C stream.
+unsigned stream_write(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return unsigned(fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int stream_seek(fi_handle handle, long offset, int origin) {
+  return fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long stream_tell(fi_handle handle) {
+  return ftell(static_cast<FILE*>(handle));
+}
+
+bool save_to_stream(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, FILE* stream, int32_t flags) {
+  FreeImageIO io = {nullptr, stream_write, stream_seek, stream_tell};
+  return FreeImage_SaveToHandle(fif, dib, &io, static_cast<fi_handle>(stream), flags) != FALSE &&
+         fflush(stream) == 0 && !ferror(stream);
+}
+
+}  // namespace
+
 int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_t width,
                      int32_t height, int32_t stride, bool topDown, bool invertAlpha,
                      int32_t saveFlags, bool opaque, float resolutionX, float resolutionY) {
@@ -312,14 +335,11 @@ int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_
                                 &saveFlags, opaque, resolutionX, resolutionY, &dib, &t);
   if (result != kJMISaveOK)
     return result;
-  const std::string temp = std::string(path) + ".part";
-  const bool saved = FreeImage_Save(t->fif, dib, temp.c_str(), saveFlags) != FALSE;
+  BFileReplacement file;
+  FILE* stream = file.Open(path) ? file.Stream() : nullptr;
+  const bool saved = stream && save_to_stream(t->fif, dib, stream, saveFlags);
   FreeImage_Unload(dib);
-  if (!saved || rename(temp.c_str(), path) != 0) {
-    remove(temp.c_str());
-    return kJMISaveWriteFailed;
-  }
-  return kJMISaveOK;
+  return saved && file.Commit() ? kJMISaveOK : kJMISaveWriteFailed;
 }
 
 int32_t JMISaveImage(const char16_t* path, const char* type, uint8_t* pixels, int32_t width,

@@ -52,8 +52,8 @@ constexpr int32_t kJMISaveUnknownType = 6;
 
 // Writes 32-bit pixels as "png", "tif", "bmp", "jpg", "tga", "hdr", "xpm", "pbm", "pgm" or
 // "psd" (exactly these lower-case names). topDown: the first memory row is the top picture row.
-// The file is written beside the path and renamed into place, so a failed save leaves the
-// earlier file untouched.
+// The file is replaced only once all of it is written, so a failed save leaves the earlier file
+// untouched.
 int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_t width,
                      int32_t height, int32_t stride, bool topDown, bool invertAlpha,
                      int32_t saveFlags, bool opaque, float resolutionX, float resolutionY);

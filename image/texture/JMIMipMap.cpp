@@ -4,6 +4,7 @@
 #include "image/core/JMImage.h"
 #include "image/core/JMImageWorld.h"
 #include "image/texture/ChannelImage.h"
+#include "image/texture/JMIExrOutput_p.h"
 
 #include <IlmThread.h>
 #include <IlmThreadSemaphore.h>
@@ -365,7 +366,8 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
   header.lineOrder() = Imf::INCREASING_Y;
   Imf::addWrapmodes(header, "clamp,clamp");
 
-  auto file = std::make_unique<Imf::TiledOutputFile>(destinationPath, header,
+  JMIExrOutput output(destinationPath);
+  auto file = std::make_unique<Imf::TiledOutputFile>(output, header,
                                                      GetImageWorld()->GetProcessorCount());
   const Imf::ChannelList& channels = file->header().channels();
   JMIFillMipImage(frameBuffer, image, gamma);
@@ -400,6 +402,8 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
   if (finish_store(store))
     throw Iex::BaseExc("cannot write mip level");
   file.reset();  // completes the file
+  if (!output.Commit())
+    throw Iex::BaseExc("cannot write the mip map file");
 
   return new JMIMipMap(JMIUtf8ToUtf16(destinationPath).c_str());
 }

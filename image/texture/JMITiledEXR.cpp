@@ -3,6 +3,7 @@
 #include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
 #include "image/core/JMImageWorld.h"
+#include "image/texture/JMIExrOutput_p.h"
 
 #include <ImfChannelList.h>
 #include <ImfFrameBuffer.h>
@@ -99,11 +100,13 @@ JMITiledEXRWriter::JMITiledEXRWriter(const char* path, int32_t width, int32_t he
     header.setTileDescription(
         Imf::TileDescription(unsigned(tileWidth), unsigned(tileHeight), Imf::ONE_LEVEL,
                              Imf::ROUND_DOWN));
-    fFile = std::make_unique<Imf::TiledOutputFile>(path, header, Imf::globalThreadCount());
+    fOutput = std::make_unique<JMIExrOutput>(path);
+    fFile = std::make_unique<Imf::TiledOutputFile>(*fOutput, header, Imf::globalThreadCount());
     fTileColumns = fFile->numXTiles(0);
     fTileRows = fFile->numYTiles(0);
   } catch (...) {
     fFile.reset();
+    fOutput.reset();
     fTileBuffer.reset();
   }
 }
@@ -113,6 +116,9 @@ JMITiledEXRWriter::~JMITiledEXRWriter() {
     fFile.reset();
   } catch (...) {
   }
+  // A file whose bytes did not all go out never replaces the old one.
+  if (fOutput)
+    (void)fOutput->Commit();
 }
 
 void JMITiledEXRWriter::WriteTile(int32_t tileX, int32_t tileY, JMImage* image,
@@ -180,8 +186,8 @@ bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float
   if (!sourcePath || !destinationPath || !(previewWidth >= 1.0f) || !(previewWidth < 2.0e9f))
     return false;
   const int32_t pw = int32_t(previewWidth);
-  const std::string temp = std::string(destinationPath) + ".part";
   try {
+    JMIExrOutput output(destinationPath);
     Imf::InputFile input(sourcePath, Imf::globalThreadCount());
     float power = 1.0f;
     if (auto* gamma = input.header().findTypedAttribute<Imf::FloatAttribute>("halvoGamma"))
@@ -229,21 +235,16 @@ bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float
     header.setPreviewImage(preview);
     if (header.hasTileDescription()) {
       Imf::TiledInputFile rawInput(sourcePath, Imf::globalThreadCount());
-      Imf::TiledOutputFile out(temp.c_str(), header, Imf::globalThreadCount());
+      Imf::TiledOutputFile out(output, header, Imf::globalThreadCount());
       out.copyPixels(rawInput);
     } else {
-      Imf::OutputFile out(temp.c_str(), header, Imf::globalThreadCount());
+      Imf::OutputFile out(output, header, Imf::globalThreadCount());
       out.copyPixels(input);
     }
+    return output.Commit();
   } catch (...) {
-    std::remove(temp.c_str());
-    return false;
+    return false;  // the output, not committed, leaves the destination as it was
   }
-  if (std::rename(temp.c_str(), destinationPath) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 bool JMIAddEXRPreview(const char16_t* sourcePath, const char16_t* destinationPath,

@@ -10,6 +10,7 @@
 #include <ImfForward.h>
 #include <half.h>
 
+class JMIExrOutput;
 class JMImage;
 
 // One extra render pass: kind 0 one float channel, 1 name.R/.G/.B floats (buffer order B, G, R),
@@ -40,7 +41,8 @@ protected:
 
 class JMITiledEXRWriter : public JMITiledWriter {
 public:
-  // Creates the file; when that fails the writer exists without a file and writes nothing.
+  // Creates the file, which replaces an old one when the writer is destroyed; when that fails
+  // the writer exists without a file and writes nothing.
   JMITiledEXRWriter(const char* path, int32_t width, int32_t height, int32_t tileWidth,
                     int32_t tileHeight, bool compress, float gamma,
                     const std::vector<JMIExtraChannel>* extraChannels);
@@ -55,6 +57,7 @@ public:
 private:
   int32_t fTileColumns = 0;
   int32_t fTileRows = 0;
+  std::unique_ptr<JMIExrOutput> fOutput;  // outlives fFile, which writes into it
   std::unique_ptr<Imf::TiledOutputFile> fFile;
   std::unique_ptr<half[]> fTileBuffer;  // R, G, B, A per pixel
   std::vector<JMIExtraChannel> fExtraChannels;
@@ -67,8 +70,8 @@ JMITiledWriter* JMICreateTiledWriter(const char* type, const char* path, int32_t
                                      const std::vector<JMIExtraChannel>* extraChannels);
 
 // Copies an OpenEXR file to destination with an 8-bit preview of the given width embedded.
-// The copy is written beside the destination and renamed over it only when complete. False on
-// any failure, a width below 1 or a pixel aspect of 0.
+// The copy replaces the destination only when complete. False on any failure, a width below 1
+// or a pixel aspect of 0.
 bool JMIAddEXRPreview(const char* sourcePath, const char* destinationPath, float previewWidth);
 bool JMIAddEXRPreview(const char16_t* sourcePath, const char16_t* destinationPath,
                       float previewWidth);
