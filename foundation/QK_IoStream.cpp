@@ -245,17 +245,13 @@ void QK_IoStream::WriteColorVector(const QK_ColorVector& c) {
 
 void QK_IoStream::WriteQuotedString(const char* text) {
   if (fReading) return;
-  QK_String quoted("\"");
-  if (text) {
-    QK_String body(text);
-    if (fEscapeQuotes) {
-      body.Replace("\\", "\\\\");
-      body.Replace("\"", "\\\"");
-    }
-    quoted.Append(body);
+  std::string quoted = "\"";
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (fEscapeQuotes && (*p == '\\' || *p == '"')) quoted += '\\';
+    quoted += *p;
   }
-  quoted.AppendChar('"');
-  Write(quoted.Buffer(), quoted.Length());
+  quoted += '"';
+  Write(quoted.data(), static_cast<int32_t>(quoted.size()));
 }
 
 void QK_IoStream::WritePath(const char* path) {

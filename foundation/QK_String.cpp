@@ -13,6 +13,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -129,10 +130,9 @@ QK_String& QK_String::SetChar(char c) {
 }
 
 QK_String& QK_String::SetWide(const char16_t* text) {
-  fLength = 0;
-  fBuffer[0] = 0;
-  if (!text) return *this;
-  for (; *text; ++text) AppendChar(static_cast<char>(*text & 0xFF));
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text & 0xFF);
+  Assign(out.data(), clamp_length(out.size()));
   return *this;
 }
 
@@ -434,22 +434,24 @@ void QK_String::RemoveChar(char c) {
 
 void QK_String::Replace(const char* find, const char* replacement) {
   if (!find || !replacement || !*find) return;
-  const int32_t n = clamp_length(std::strlen(find));
-  if (n > fLength) return;
-  QK_String out;
-  int32_t i = 0;
-  bool changed = false;
-  while (i < fLength) {
-    if (i <= fLength - n && std::memcmp(fBuffer + i, find, static_cast<size_t>(n)) == 0) {
-      out.Append(replacement);
-      i += n;
-      changed = true;
-    } else {
-      out.Append(fBuffer + i, 1);
-      ++i;
-    }
+  const size_t n = std::strlen(find);
+  if (n > static_cast<size_t>(fLength)) return;
+  const char* end = fBuffer + fLength;
+  const char* hit = static_cast<const char*>(memmem(fBuffer, static_cast<size_t>(fLength), find, n));
+  if (!hit) return;
+  // The result is built once in a scratch that grows geometrically, then assigned once.
+  const size_t r = std::strlen(replacement);
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength) + (r > n ? (r - n) * 4 : 0));
+  const char* from = fBuffer;
+  while (hit) {
+    out.append(from, static_cast<size_t>(hit - from));
+    out.append(replacement, r);
+    from = hit + n;
+    hit = static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), find, n));
   }
-  if (changed) Assign(out.fBuffer, out.fLength);
+  out.append(from, static_cast<size_t>(end - from));
+  Assign(out.data(), clamp_length(out.size()));
 }
 
 void QK_String::ReplaceChar(char from, char to) {
