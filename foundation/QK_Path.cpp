@@ -1,6 +1,5 @@
 #include "foundation/QK_Path.h"
 
-#include "foundation/Localize.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -101,29 +100,14 @@ QK_Path QK_Path::MakeUnique(const char* separator) const {
 }
 
 void QK_Path::MakeAbsolute() {
-  std::string text(Buffer());
-  if (text.empty() || text[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return;
-    text = std::string(cwd) + (text.empty() ? "" : "/" + text);
-  }
-  // Resolve "." and ".." lexically, as the system's path combination does.
-  std::vector<std::string> parts;
-  size_t start = 1;
-  while (start <= text.size()) {
-    size_t end = text.find('/', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string part = text.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  Set(out.empty() ? "/" : out.c_str());
+  if (IsAbsolute()) return;
+  // Only the working folder goes in front: "." and ".." stay for the kernel, which resolves ".."
+  // after symbolic links where a textual rule would name another file.
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  QK_Path absolute(cwd);
+  if (!IsEmpty()) absolute.Append(Buffer());
+  Set(absolute.Buffer());
 }
 
 QK_Path QK_Path::FromFileURL(const char* url) {
@@ -191,16 +175,6 @@ bool QK_Path::CanRead() const {
   if (fd < 0) return false;
   close(fd);
   return true;
-}
-
-QK_String QK_Path::KindDescription() const {
-  if (IsFolder()) return QK_String(Localize("/Strings/Folder=Folder"));
-  QK_String ext = Extension();
-  if (ext.IsEmpty()) return QK_String();
-  for (int32_t i = 0; i < ext.Length(); ++i)
-    if (ext[i] >= 'a' && ext[i] <= 'z') ext.MutableBuffer()[i] = static_cast<char>(ext[i] - 32);
-  ext.Append(" File");
-  return ext;
 }
 
 bool QK_Path::IsShortcut() const {

@@ -41,7 +41,8 @@ class QK_Path : public QK_String {
   // The path itself when nothing exists under it, else the first free WithNumber(1..10000); the
   // empty path when all of them are taken.
   QK_Path MakeUnique(const char* separator) const;
-  // Combines a relative path with the current folder, resolving "." and "..".
+  // Puts the current folder before a relative path; "." and ".." stay for the kernel to resolve
+  // (after symbolic links). An absolute path stays as it is.
   void MakeAbsolute();
   bool IsAbsolute() const { return Length() > 0 && Buffer()[0] == '/'; }
   // The path of a "file://" URL with its percent codes decoded; empty for anything else.
@@ -54,7 +55,9 @@ class QK_Path : public QK_String {
   uint32_t CreationTime() const;      // birth time where the file system keeps one, else 0
   int32_t FileSize() const;           // bytes, 0 for a missing file; clamped to the int32 range
   bool CanRead() const;               // absolute, an existing file, opens for reading
-  QK_String KindDescription() const;  // "Folder" (localized) or "<EXT> File"; empty without extension
+  // "Folder" (localized), else the desktop's description of the type the name stands for ("PNG
+  // image"), "<EXT> File" for a type it does not know; empty without extension.
+  QK_String KindDescription() const;
   QK_String LocalizedFolderName() const { return FileName(); }
   bool IsShortcut() const;        // a symbolic link (the shortcuts of this platform)
   QK_Path ResolveShortcut() const;  // the link's target, else the path itself
@@ -65,8 +68,9 @@ class QK_Path : public QK_String {
   bool CreateFolder(bool shared, bool recursive) const;
   // Deletes the file; true also when it did not exist.
   bool Delete() const;
-  // Moves the file or folder into the user's trash (freedesktop layout); false when there is no
-  // trash on the file's device. Never deletes for good.
+  // Moves the file or folder into the trash of its mount (freedesktop layout: the home trash, or
+  // the mount's own); false when there is no trash for it. Never deletes for good. ".." is
+  // resolved after symbolic links, as the kernel does.
   bool MoveToRecycleBin() const;
   // Copies the file, replacing the destination through a temporary file beside it.
   bool CopyTo(const char* destination) const;
