@@ -1,6 +1,7 @@
 #include "foundation/QK_FileStream.h"
 
 #include "foundation/Localize.h"
+#include "foundation/QK_Text_p.h"
 
 #include <sys/stat.h>
 
@@ -12,13 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
+using qk_text::is_space;
 
 FILE* QK_OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
@@ -197,32 +192,17 @@ bool QK_FileStream::ScanNumber(char* text, int32_t size, bool allowFraction) {
 
 bool QK_FileStream::ReadInt(int32_t* out) {
   char text[64];
-  if (!fFile || !ScanNumber(text, sizeof text, false)) return false;
-  errno = 0;
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (out) *out = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-  return true;
+  return fFile && ScanNumber(text, sizeof text, false) && qk_text::to_int32(text, out);
 }
 
 bool QK_FileStream::ReadUInt(uint32_t* out) {
   char text[64];
-  if (!fFile || !ScanNumber(text, sizeof text, false)) return false;
-  // As "%u": a negative text wraps around.
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (out) *out = static_cast<uint32_t>(v);
-  return true;
+  return fFile && ScanNumber(text, sizeof text, false) && qk_text::to_uint32(text, out);
 }
 
 bool QK_FileStream::ReadFloat(float* out) {
   char text[400];
-  if (!fFile || !ScanNumber(text, sizeof text, true)) return false;
-  const char* begin = text[0] == '+' ? text + 1 : text;
-  double v = 0;
-  const auto r = std::from_chars(begin, begin + std::strlen(begin), v);
-  if (r.ec == std::errc::result_out_of_range) v = begin[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-  else if (r.ec != std::errc()) return false;
-  if (out) *out = static_cast<float>(v);
-  return true;
+  return fFile && ScanNumber(text, sizeof text, true) && qk_text::to_float(text, out);
 }
 
 bool QK_FileStream::ReadToken(int32_t size, char* destination) {

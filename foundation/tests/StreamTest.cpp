@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -421,4 +422,67 @@ TEST_CASE("script-embedded JSON strings parse with a real script engine", "[foun
   spit(dir / "value.json", "\"" + std::string(QK_String(name.c_str()).JsonEscape().Buffer()) + "\"");
   REQUIRE(std::system(("jq -j . '" + (dir / "value.json") + "' > '" + (dir / "jq") + "'").c_str()) == 0);
   CHECK(slurp(dir / "jq") == name);
+}
+
+TEST_CASE("both streams read numbers beyond their range by one rule", "[foundation][stream]") {
+  TempFolder dir;
+  const std::string path = dir / "numbers.txt";
+  const std::string zeros(400, '0');
+  const float inf = std::numeric_limits<float>::infinity();
+  // Unsigned: held at the limit beyond it, a negative text wrapping as "%u" does.
+  const struct {
+    const char* text;
+    uint32_t value;
+  } uints[] = {{"99999999999999999999", 4294967295u},
+               {"4294967296", 4294967295u},
+               {"42", 42u},
+               {"-1", 4294967295u},
+               {"-99999999999999999999", 2147483648u}};
+  for (const auto& row : uints) {
+    CAPTURE(row.text);
+    spit(path, row.text);
+    QK_FileStream f;
+    REQUIRE(f.Open(path.c_str(), "rb") == 0);
+    QK_MemStream m;
+    m.OpenForReading(row.text, static_cast<int32_t>(std::strlen(row.text)));
+    uint32_t fromFile = 7, fromMemory = 7;
+    CHECK(f.ReadUInt(&fromFile));
+    CHECK(m.ReadUInt(&fromMemory));
+    CHECK(fromFile == row.value);
+    CHECK(fromMemory == row.value);
+  }
+  // Floats: an underflow is a zero of its sign, an overflow an infinity of its sign. Memory
+  // streams take no exponent, so their underflow is a long fraction.
+  const struct {
+    std::string text;
+    bool file, memory;
+    float value;
+    bool negative;
+  } floats[] = {{"1e-400", true, false, 0.0f, false},
+                {"-1e-400", true, false, 0.0f, true},
+                {"1e400", true, false, inf, false},
+                {"-1e39", true, false, -inf, true},
+                {"0." + zeros + "1", true, true, 0.0f, false},
+                {"-0." + zeros + "1", true, true, 0.0f, true},
+                {"1" + zeros, true, true, inf, false},
+                {"-1" + zeros, true, true, -inf, true}};
+  for (const auto& row : floats) {
+    CAPTURE(row.text.substr(0, 12));
+    spit(path, row.text);
+    QK_FileStream f;
+    REQUIRE(f.Open(path.c_str(), "rb") == 0);
+    QK_MemStream m;
+    m.OpenForReading(row.text.data(), static_cast<int32_t>(row.text.size()));
+    float fromFile = 7, fromMemory = 7;
+    if (row.file) {
+      CHECK(f.ReadFloat(&fromFile));
+      CHECK(fromFile == row.value);
+      CHECK(std::signbit(fromFile) == row.negative);
+    }
+    if (row.memory) {
+      CHECK(m.ReadFloat(&fromMemory));
+      CHECK(fromMemory == row.value);
+      CHECK(std::signbit(fromMemory) == row.negative);
+    }
+  }
 }
