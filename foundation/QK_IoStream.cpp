@@ -17,13 +17,14 @@ int32_t QK_FormatTokenFloat(double v, char* out) {
   if (std::fabs(v) < 2147483647.0) {
     const int32_t n = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
     if (std::fabs(v - n) < 1e-6) {
-      const auto r = std::to_chars(out, out + 63, n);
+      const auto r = std::to_chars(out, out + kTokenFloatRoom - 1, n);
       *r.ptr = 0;
       return static_cast<int32_t>(r.ptr - out);
     }
   }
   // "%f": six decimals, '.' whatever the locale; then the trailing zeros go, the point stays.
-  const auto r = std::to_chars(out, out + 62, v, std::chars_format::fixed, 6);
+  // DBL_MAX has 309 digits before the point.
+  const auto r = std::to_chars(out, out + kTokenFloatRoom - 1, v, std::chars_format::fixed, 6);
   char* end = r.ec == std::errc() ? r.ptr : out;
   while (end > out && end[-1] == '0') --end;
   *end = 0;
@@ -189,7 +190,7 @@ void QK_IoStream::WriteInt(int32_t v) {
 
 void QK_IoStream::WriteFloat(float v) {
   if (fReading) return;
-  char text[64];
+  char text[kTokenFloatRoom];
   Write(text, QK_FormatTokenFloat(v, text));
 }
 

@@ -114,5 +114,6 @@ class QK_IoStream : public QK_Object {
 
 // The number rule of the token format: NaN as 0, infinities as 1000000, values within 1e-6 of an
 // integer as that integer, else "%f" without trailing zeros (the point stays). Writes into `out`
-// (at least 64 bytes) and returns the length.
+// (at least kTokenFloatRoom bytes, room for any double) and returns the length.
+constexpr int32_t kTokenFloatRoom = 320;
 int32_t QK_FormatTokenFloat(double v, char* out);

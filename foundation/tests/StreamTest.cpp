@@ -46,14 +46,29 @@ TEST_CASE("the number rule of the token format", "[foundation][stream]") {
       {-1e-7, "0"}, {123.456001, "123.456001"},
   };
   for (const Row& row : rows) {
-    char text[64];
+    char text[kTokenFloatRoom];
     QK_FormatTokenFloat(row.v, text);
     INFO(row.v);
     CHECK(std::string(text) == row.text);
   }
+  // Any double has room: the digits of %f before the point, then the point.
+  const struct {
+    double v;
+    size_t digits;
+  } large[] = {{1e57, 58}, {-1e57, 59}, {1e300, 301}, {std::numeric_limits<double>::max(), 309},
+               {-std::numeric_limits<double>::max(), 310}};
+  for (const auto& row : large) {
+    INFO(row.v);
+    char text[kTokenFloatRoom];
+    std::memset(text, 'x', sizeof text);
+    CHECK(QK_FormatTokenFloat(row.v, text) == static_cast<int32_t>(row.digits + 1));
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.0f.", row.v);
+    CHECK(std::string(text) == expected);
+  }
   // Independent of the process locale.
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    char text[64];
+    char text[kTokenFloatRoom];
     QK_FormatTokenFloat(0.5, text);
     CHECK(std::string(text) == "0.5");
     QK_MemStream m;
