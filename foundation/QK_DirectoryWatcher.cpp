@@ -7,6 +7,7 @@
 #include "foundation/QK_Message.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -25,22 +26,35 @@
 namespace {
 
 // The changes that move a file's modification time forward as another program saves it: a write
-// session ends, the times are set, or a file is renamed into place. Plain writes are left out so
-// that one save gives one report, not one per written block.
+// session ends, the times are set, or a file is renamed into place. These are reported at once.
 constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO;
+// Writes by a program that keeps the file open, and truncate(2), are known only by IN_MODIFY.
+// They are reported once the writes have had kModifyQuietMs to finish (or at the close, which
+// comes first for an ordinary save), so that one save gives one report, not one per block.
+constexpr uint32_t kModifyEvents = IN_MODIFY;
+constexpr int kModifyQuietMs = 300;
 // The changes that move a folder's own modification time forward: entries made, removed or
 // renamed inside it. The kernel reports them only to a watch of that folder, not of its parent,
 // so a registered folder gets a watch of its own whose notices count for its entry.
 constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A watched folder renamed away is let go (the kernel's watch would follow it to its new name);
+// IN_CREATE tells a folder that a registered folder entry of it came back.
+constexpr uint32_t kWatchEvents = kFileEvents | kModifyEvents | IN_CREATE | IN_MOVE_SELF;
+// What a folder above a vanished watched folder is read for: the folder (or one above it)
+// coming back.
+constexpr uint32_t kAncestorEvents = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF;
 
 // Names of 260 or more UTF-16 units are left out, as the system this program comes from cannot
 // name them.
 constexpr size_t kMaxNameUnits = 260;
 
-// A file's modification time in nanoseconds and its size; both 0 when it cannot be examined.
+// What identifies a file's content as last seen: its modification time (nanoseconds), size,
+// inode and change time; all 0 when it cannot be examined.
 struct Stamp {
   int64_t time = 0;
   int64_t size = 0;
+  uint64_t inode = 0;
+  int64_t changed = 0;
 };
 
 Stamp stamp_of(const std::string& path) {
@@ -49,16 +63,23 @@ Stamp stamp_of(const std::string& path) {
   if (stat(path.c_str(), &st) == 0) {
     s.time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.size = int64_t(st.st_size);
+    s.inode = uint64_t(st.st_ino);
+    s.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   }
   return s;
 }
 
-// Later than the recorded stamp: a newer time, or the same time with another size (a second save
-// within the clock's resolution). A file that cannot be examined is never later.
+// Later than the recorded stamp: a newer time, or the same time with another size, file or
+// change time (a second save within the clock's resolution, or a replacement that kept the time,
+// as `touch -r` does). A time that went backwards is not later. A file that cannot be examined is
+// never later.
 bool is_later(const Stamp& now, const Stamp& recorded) {
   if (now.time == 0)
     return false;
-  return now.time > recorded.time || (now.time == recorded.time && now.size != recorded.size);
+  if (now.time != recorded.time)
+    return now.time > recorded.time;
+  return now.size != recorded.size || now.inode != recorded.inode ||
+         now.changed != recorded.changed;
 }
 
 size_t utf16_units(const char* name) {
@@ -71,9 +92,9 @@ size_t utf16_units(const char* name) {
 }
 
 std::string join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/' || (!name.empty() && name[0] == '/'))
-    return folder + name;
-  return folder + "/" + name;
+  QK_Path path(folder.c_str());
+  path.Append(name.c_str());
+  return path.Buffer();
 }
 
 void split(const char* path, std::string* folder, std::string* name) {
@@ -101,6 +122,8 @@ struct QK_DirectoryWatcher::FolderWatch {
   std::vector<std::unique_ptr<Entry>> entries;  // in Entry::Key order
   QK_Locker lock;
   int wd = -1;
+  // While the folder itself is gone: the watch of the nearest folder above it that exists.
+  int ancestorWd = -1;
   // Registered entries that are folders: the kernel watch of each and the entry's name.
   std::vector<std::pair<int, std::string>> folderEntries;
 
@@ -333,6 +356,7 @@ void QK_DirectoryWatcher::Flush() {
   bool finished = false;
   Queue([&] {
     ReadEvents();
+    DeliverModifies(true);
     std::lock_guard<std::mutex> hold(lock);
     finished = true;
     done.notify_all();
@@ -345,7 +369,7 @@ int QK_DirectoryWatcher::ThreadMain(void* argument) {
   auto* self = static_cast<QK_DirectoryWatcher*>(argument);
   for (;;) {
     pollfd fds[2] = {{self->fWake, POLLIN, 0}, {self->fInotify, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, self->MillisecondsToNextModify()) < 0) {
       if (errno == EINTR)
         continue;
       break;
@@ -364,6 +388,7 @@ int QK_DirectoryWatcher::ThreadMain(void* argument) {
       for (auto& request : requests)
         request();
     }
+    self->DeliverModifies(false);
   }
   return 0;
 }
@@ -388,6 +413,8 @@ void QK_DirectoryWatcher::ReleaseWatch(int wd) {
 
 void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
   ReleaseWatch(watch->wd);
+  ReleaseWatch(watch->ancestorWd);
+  watch->ancestorWd = -1;
   for (const auto& folderEntry : watch->folderEntries)
     ReleaseWatch(folderEntry.first);
   watch->wd = -1;
@@ -395,7 +422,7 @@ void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
 }
 
 void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
-  const int wd = AcquireWatch(watch->folder, kFileEvents);
+  const int wd = AcquireWatch(watch->folder, kWatchEvents);
   QK_LockHolder hold(fFolderLock);
   const bool listed = std::find(fWatches.begin(), fWatches.end(), watch) != fWatches.end();
   if (wd >= 0) {
@@ -413,7 +440,7 @@ void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
 
 void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const std::string& name,
                                               const std::string& target) {
-  const int wd = AcquireWatch(target, kFolderEvents);
+  const int wd = AcquireWatch(target, kFolderEvents | IN_MOVE_SELF);
   if (wd < 0)
     return;
   QK_LockHolder hold(fFolderLock);
@@ -468,6 +495,118 @@ void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed)
   }
 }
 
+// ================================================================================================
+// Watched folders that go away
+// ================================================================================================
+
+void QK_DirectoryWatcher::NoticeAll(FolderWatch* watch) {
+  // Under the folder lock.
+  if (!fEnabled || !gMainWnd)
+    return;
+  std::vector<std::string> names;
+  {
+    QK_LockHolder entries(watch->lock);
+    for (const auto& e : watch->entries)
+      if (names.empty() || names.back() != e->name)
+        names.push_back(e->name);
+  }
+  for (const std::string& name : names)
+    Notice(watch, name);
+}
+
+void QK_DirectoryWatcher::Rearm(FolderWatch* watch) {
+  // Under the folder lock, on the watcher thread.
+  if (watch->wd < 0) {
+    const int wd = AcquireWatch(watch->folder, kWatchEvents);
+    if (wd >= 0) {
+      watch->wd = wd;
+      ReleaseWatch(watch->ancestorWd);
+      watch->ancestorWd = -1;
+      // What changed while the folder was away is read from the files themselves.
+      NoticeAll(watch);
+      return;
+    }
+  }
+  // Until the folder comes back, the nearest folder above it that exists is read for its
+  // return (or for the return of a folder between them).
+  QK_Path above(watch->folder.c_str());
+  for (;;) {
+    above = above.ParentFolder();
+    const char* folder = above.IsEmpty() ? "/" : above.Buffer();
+    const int wd = AcquireWatch(folder, kAncestorEvents);
+    if (wd >= 0) {
+      ReleaseWatch(watch->ancestorWd);
+      watch->ancestorWd = wd;
+      return;
+    }
+    if (above.IsEmpty())
+      return;
+  }
+}
+
+void QK_DirectoryWatcher::Forget(int wd) {
+  // Under the folder lock: the kernel dropped the watch (its folder was deleted, or the watch
+  // was removed after the folder moved away).
+  fWatchUses.erase(wd);
+  std::vector<FolderWatch*> orphaned;
+  for (FolderWatch* w : fWatches) {
+    if (w->wd == wd) {
+      w->wd = -1;
+      orphaned.push_back(w);
+    } else if (w->ancestorWd == wd) {
+      w->ancestorWd = -1;
+      orphaned.push_back(w);
+    }
+    auto& list = w->folderEntries;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& fe) { return fe.first == wd; }),
+               list.end());
+  }
+  for (FolderWatch* w : orphaned)
+    Rearm(w);
+}
+
+// ================================================================================================
+// Reading the kernel's notices
+// ================================================================================================
+
+void QK_DirectoryWatcher::QueueModify(int wd, const std::string& name) {
+  for (const PendingModify& p : fModifies)
+    if (p.wd == wd && p.name == name)
+      return;  // due at the first write's deadline, however many follow
+  fModifies.push_back({wd, name, std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(kModifyQuietMs)});
+}
+
+int QK_DirectoryWatcher::MillisecondsToNextModify() const {
+  if (fModifies.empty())
+    return -1;
+  auto next = fModifies.front().due;
+  for (const PendingModify& p : fModifies)
+    next = std::min(next, p.due);
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+      next - std::chrono::steady_clock::now());
+  return wait.count() < 0 ? 0 : static_cast<int>(wait.count()) + 1;
+}
+
+void QK_DirectoryWatcher::DeliverModifies(bool all) {
+  if (fModifies.empty())
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<PendingModify> due;
+  auto keep = std::partition(fModifies.begin(), fModifies.end(),
+                             [&](const PendingModify& p) { return !all && p.due > now; });
+  due.assign(keep, fModifies.end());
+  fModifies.erase(keep, fModifies.end());
+  QK_LockHolder hold(fFolderLock);
+  if (!fEnabled || !gMainWnd)
+    return;
+  for (const PendingModify& p : due)
+    for (FolderWatch* watch : fWatches)
+      if (watch->wd == p.wd)
+        Notice(watch, p.name);
+}
+
 void QK_DirectoryWatcher::ReadEvents() {
   alignas(inotify_event) char buffer[32768];
   for (;;) {
@@ -479,23 +618,48 @@ void QK_DirectoryWatcher::ReadEvents() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       QK_LockHolder hold(fFolderLock);
       if (event->mask & IN_IGNORED) {
-        // The folder itself went away; its watches read nothing more.
-        fWatchUses.erase(event->wd);
-        for (FolderWatch* w : fWatches) {
-          if (w->wd == event->wd)
-            w->wd = -1;
-          auto& list = w->folderEntries;
-          list.erase(std::remove_if(list.begin(), list.end(),
-                                    [&](const auto& fe) { return fe.first == event->wd; }),
-                     list.end());
-        }
+        Forget(event->wd);
         continue;
+      }
+      if (event->mask & IN_MOVE_SELF) {
+        // The kernel answers with IN_IGNORED, which re-arms the watches that read it.
+        inotify_rm_watch(fInotify, event->wd);
+        continue;
+      }
+      const bool named = event->len > 0 && event->name[0];
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+        // A vanished watched folder, or one above it, came back.
+        std::vector<FolderWatch*> waiting;
+        for (FolderWatch* watch : fWatches)
+          if (watch->ancestorWd == event->wd)
+            waiting.push_back(watch);
+        for (FolderWatch* watch : waiting)
+          Rearm(watch);
+        // A registered folder entry came back: its contents are read again.
+        if (named && (event->mask & IN_ISDIR)) {
+          for (FolderWatch* watch : fWatches) {
+            if (watch->wd != event->wd)
+              continue;
+            bool registered = false, watched = false;
+            {
+              QK_LockHolder entries(watch->lock);
+              for (const auto& e : watch->entries)
+                registered = registered || e->name == event->name;
+              for (const auto& fe : watch->folderEntries)
+                watched = watched || fe.second == event->name;
+            }
+            if (registered && !watched)
+              AddFolderEntryWatch(watch->folder, event->name, join(watch->folder, event->name));
+          }
+        }
       }
       if (!fEnabled || !gMainWnd)
         continue;
+      const bool nameable = named && utf16_units(event->name) < kMaxNameUnits;
+      if ((event->mask & kModifyEvents) && nameable)
+        QueueModify(event->wd, event->name);
       // A file of a watched folder.
-      if ((event->mask & kFileEvents) && event->len > 0 && event->name[0] &&
-          utf16_units(event->name) < kMaxNameUnits) {
+      if ((event->mask & kFileEvents) && nameable) {
         const std::string changed = event->name;
         for (FolderWatch* watch : fWatches)
           if (watch->wd == event->wd)

@@ -1,9 +1,9 @@
 #pragma once
 // QK_DirectoryWatcher: tells handlers when a file they depend on was changed by someone else.
 // A registrant names a handler, a message code, a user-data pointer and a file path; when the
-// file's modification time moves forward (or its size changes at the same time), the handler gets
-// a QK_Message with that code on the main thread, holding "path" (the changed file), "UserData"
-// and "handler". The program's own writes stay unreported while their path is on the ignore list.
+// file's modification time moves forward (or its size, inode or change time changes at the same
+// time), the handler gets a QK_Message with that code on the main thread, holding "path" (the
+// changed file), "UserData" and "handler". The program's own writes stay unreported while their path is on the ignore list.
 //
 // One watcher per process, with one thread that reads the kernel's change notices (inotify) for
 // every watched folder; reports reach the main thread through its queue, and only while the main
@@ -12,6 +12,7 @@
 #include "foundation/QK_Locker.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -46,7 +47,8 @@ public:
   void StopIgnoringPath(const char* path);
 
   // Waits until the watcher thread has handled every request and every change notice that came
-  // before the call (tests use it instead of sleeping).
+  // before the call, reporting writes still waiting for their writer's close at once (tests use
+  // it instead of sleeping).
   void Flush();
   // Number of folders watched.
   int32_t CountFolderWatches() const;
@@ -71,6 +73,12 @@ private:
   void ReleaseWatches(FolderWatch* watch);
   void ReadEvents();
   void Notice(FolderWatch* watch, const std::string& changed);
+  void NoticeAll(FolderWatch* watch);
+  void Rearm(FolderWatch* watch);
+  void Forget(int wd);
+  void QueueModify(int wd, const std::string& name);
+  int MillisecondsToNextModify() const;
+  void DeliverModifies(bool all);
   void StopFolderWatch(FolderWatch* watch);
   FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
   bool IsIgnored(const std::string& path) const;
@@ -85,6 +93,13 @@ private:
   int fInotify = -1;
   std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
   int fWake = -1;
+  // Files written without a close yet, reported when due; watcher thread only.
+  struct PendingModify {
+    int wd;
+    std::string name;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<PendingModify> fModifies;
   std::mutex fRequestLock;
   std::vector<std::function<void()>> fRequests;
 };
