@@ -57,20 +57,32 @@ QK_NamedMutex* QK_CreateNamedMutex(const char* name, bool* alreadyExisted) {
   file += ".lock";
   const std::string path = folder + "/" + file;
 
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
+  // Existence is decided under the folder's gate: converting the exclusive lock to a shared one
+  // is not atomic (flock drops the old lock first), and a second opener must not slip into that
+  // moment and also find the name free.
+  const int gate = open((folder + "/kivo-mutex.gate").c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (gate < 0)
     return nullptr;
-  // Every open handle holds a shared lock, so an exclusive try succeeds only for the first one.
-  bool existed = false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      close(fd);
+  while (flock(gate, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(gate);
       return nullptr;
     }
-    existed = true;
   }
-  if (flock(fd, LOCK_SH) != 0) {
-    close(fd);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Every open handle holds a shared lock, so an exclusive try succeeds only for the first one.
+  bool existed = false;
+  bool ok = fd >= 0;
+  if (ok && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    existed = true;
+    ok = errno == EWOULDBLOCK;
+  }
+  ok = ok && flock(fd, LOCK_SH) == 0;
+  close(gate);  // releases the gate
+  if (!ok) {
+    if (fd >= 0)
+      close(fd);
     return nullptr;
   }
   if (alreadyExisted)
