@@ -258,9 +258,8 @@ bool QK_String::Base64Decode(uint8_t** bytes, int32_t* count) const {
   } else if (held == 2) {
     out.get()[n++] = static_cast<uint8_t>(group >> 4);
   }
-  if (!bytes) return true;  // only the count was asked for
-  *bytes = out.release();
   *count = n;
+  if (bytes) *bytes = out.release();  // else only the count was asked for
   return true;
 }
 

@@ -263,6 +263,9 @@ TEST_CASE("escapes and encodings", "[foundation][transform]") {
     REQUIRE(QK_String(row.text).Base64Decode(&out, &n));
     CHECK(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)) == row.bytes);
     std::free(out);
+    int32_t counted = -1;  // only the count
+    REQUIRE(QK_String(row.text).Base64Decode(nullptr, &counted));
+    CHECK(counted == static_cast<int32_t>(row.bytes.size()));
   }
   uint8_t* out = nullptr;
   int32_t n = 0;
