@@ -257,6 +257,12 @@ void QK_IoStream::WriteQuotedString(const char* text) {
 
 void QK_IoStream::WritePath(const char* path) {
   if (fReading) return;
+  for (const char* p = path ? path : ""; *p; ++p) {
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) {
+      WriteQuotedString("");
+      return;
+    }
+  }
   QK_Path copy = QK_Path::FromStoredText(path ? path : "");
   if (IsFileBased() && FilePath()) {
     const QK_Path folder = QK_Path(FilePath()).ParentFolder();

@@ -263,7 +263,10 @@ bool QK_Path::CopyTo(const char* destination) const {
 }
 
 bool QK_Path::Rename(const char* newName) {
-  if (!newName) return false;
+  // A name, not a path: anything that would leave the folder is refused.
+  if (!newName || !*newName || std::strchr(newName, '/') || std::strchr(newName, '\\') ||
+      std::strcmp(newName, ".") == 0 || std::strcmp(newName, "..") == 0)
+    return false;
   QK_Path target = ParentFolder();
   target.Append(newName);
   if (target == *this) return true;

@@ -75,8 +75,9 @@ class QK_Path : public QK_String {
   // Copies the file, replacing the destination through a temporary file beside it.
   bool CopyTo(const char* destination) const;
   // Renames within the parent folder; on success the path becomes the new one. Fails, touching
-  // nothing, when something already exists under the new name.
-  bool Rename(const char* newName);
+  // nothing, when something already exists under the new name, or when the new name is not a
+  // plain name (empty, ".", "..", or holding '/' or '\\').
+  [[nodiscard]] bool Rename(const char* newName);
   // Makes `shortcutFile` a symbolic link to this path; 0 or -5.
   int32_t CreateShortcut(const char* shortcutFile) const;
 

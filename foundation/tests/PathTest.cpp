@@ -165,6 +165,16 @@ TEST_CASE("file-system queries and changes", "[foundation][path]") {
   CHECK(S(b) == dir / "renamed.txt");
   CHECK(b.FileSize() == 5);
   CHECK(QK_Path((dir / "other.txt").c_str()).FileSize() == 3);
+  // A new name is a name: nothing that leaves the folder.
+  REQUIRE(QK_Path((dir / "sub").c_str()).CreateFolder(false, false));
+  for (const char* name : {"../x.txt", "sub/x.txt", "..", ".", "", "sub\\x.txt"}) {
+    CAPTURE(name);
+    CHECK_FALSE(b.Rename(name));
+    CHECK(S(b) == dir / "renamed.txt");
+    CHECK(b.FileSize() == 5);
+  }
+  CHECK_FALSE(QK_Path((dir.path + "/../x.txt").c_str()).FileExists());
+  CHECK_FALSE(QK_Path((dir / "sub/x.txt").c_str()).FileExists());
   CHECK(b.Delete());
   CHECK(b.Delete());  // already gone
   CHECK_FALSE(QK_Path((dir / "missing/x").c_str()).Delete());

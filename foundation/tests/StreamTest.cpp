@@ -381,6 +381,24 @@ TEST_CASE("paths are written relative to the stream's folder and resolved back",
     CHECK(std::string(p.Buffer()) == e);
   }
 
+  // A control character has no form in the quoted text (a line end would come back as CR LF):
+  // the path is refused, and what follows still reads.
+  REQUIRE(f.Open(scene.c_str(), "w") == 0);
+  f.WritePath((docs + "/line\nbreak.png").c_str());
+  f.WriteText(" ");
+  f.WritePath((docs + "/tab\there.png").c_str());
+  f.WriteText(" 7");
+  REQUIRE(f.CloseChecked());
+  REQUIRE(f.Open(scene.c_str(), "r") == 0);
+  REQUIRE(f.ReadPath(p));
+  CHECK(p.IsEmpty());
+  REQUIRE(f.ReadPath(p));
+  CHECK(p.IsEmpty());
+  int32_t after = 0;
+  CHECK(f.ReadInt(&after));
+  CHECK(after == 7);
+  f.Close();
+
   QK_MemStream m;
   m.OpenForReading("\"images\\\\a.png\" \"\"", 18);
   REQUIRE(m.ReadPath(p));
