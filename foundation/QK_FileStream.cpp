@@ -141,52 +141,32 @@ bool QK_FileStream::ReadChar(char* out) {
 }
 
 // Skips white space and takes the longest prefix of a number: [sign] digits, and with
-// `allowFraction` the decimal float syntax with a fraction and an exponent. The byte after it
-// stays unread.
+// `allowFraction` the decimal float syntax with a fraction and an exponent. The bytes that may
+// belong to a number are read first; the shared scanner (QK_ScanFloat, or the integer rule)
+// decides how many of them do, and the rest go back. Digits beyond `size` - 1 bytes are read
+// and dropped.
 bool QK_FileStream::ScanNumber(char* text, int32_t size, bool allowFraction) {
   int c;
   do c = std::fgetc(fFile);
   while (c != EOF && is_space(c));
-  int32_t n = 0;
-  const auto take = [&](int ch) {
-    if (n < size - 1) text[n++] = static_cast<char>(ch);
+  const long start = c == EOF ? -1 : std::ftell(fFile) - 1;
+  const auto candidate = [&](int ch) {
+    return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' ||
+           (allowFraction && (ch == '.' || ch == 'e' || ch == 'E'));
   };
-  if (c == '+' || c == '-') {
-    take(c);
-    c = std::fgetc(fFile);
-  }
-  bool any = false;
-  for (; c >= '0' && c <= '9'; c = std::fgetc(fFile)) {
-    take(c);
-    any = true;
-  }
-  if (allowFraction && c == '.') {
-    take(c);
-    for (c = std::fgetc(fFile); c >= '0' && c <= '9'; c = std::fgetc(fFile)) {
-      take(c);
-      any = true;
-    }
-  }
-  if (allowFraction && any && (c == 'e' || c == 'E')) {
-    // An exponent counts only with digits; otherwise its bytes go back.
-    const long mark = std::ftell(fFile) - 1;
-    const int32_t keep = n;
-    take(c);
-    c = std::fgetc(fFile);
-    if (c == '+' || c == '-') {
-      take(c);
-      c = std::fgetc(fFile);
-    }
-    if (c >= '0' && c <= '9') {
-      for (; c >= '0' && c <= '9'; c = std::fgetc(fFile)) take(c);
-    } else {
-      n = keep;
-      std::fseek(fFile, mark, SEEK_SET);
-      c = EOF;  // nothing to put back
-    }
-  }
-  if (c != EOF) std::ungetc(c, fFile);
+  int32_t n = 0;
+  for (; c != EOF && candidate(c); c = std::fgetc(fFile))
+    if (n < size - 1) text[n++] = static_cast<char>(c);
   text[n] = 0;
+  const char* end = text;
+  const bool any = allowFraction ? QK_ScanFloat(end, nullptr) : qk_text::scan_integer(end);
+  const int32_t used = any ? static_cast<int32_t>(end - text) : 0;
+  if (used < n && start >= 0) {
+    std::fseek(fFile, start + used, SEEK_SET);  // the bytes after the number are read again
+  } else if (c != EOF) {
+    std::ungetc(c, fFile);
+  }
+  text[used] = 0;
   return any;
 }
 

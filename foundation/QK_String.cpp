@@ -484,7 +484,7 @@ int32_t QK_FormatFixed(double value, char* out, int32_t size) {
 bool QK_ScanFloat(const char*& text, double* out) {
   if (!text) return false;
   const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  while (qk_text::is_space(static_cast<unsigned char>(*p))) ++p;
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
   const char* begin = p;

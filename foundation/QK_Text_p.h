@@ -9,6 +9,17 @@ namespace qk_text {
 // ASCII white space, as isspace in the C locale: ' ', '\t', '\n', '\v', '\f' and '\r'.
 inline bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Moves `text` past an optional sign and the decimal digits after it; false, leaving it where it
+// was, when no digit follows the sign.
+inline bool scan_integer(const char*& text) {
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  while (*p >= '0' && *p <= '9') ++p;
+  text = p;
+  return true;
+}
+
 // The leading decimal integer of `text` (an optional sign, then digits; no white space), held
 // at the int32 limits. False when no digit follows the sign.
 bool to_int32(const char* text, int32_t* out);
