@@ -91,11 +91,6 @@ size_t utf16_units(const char* name) {
   return units;
 }
 
-std::string join(const std::string& folder, const std::string& name) {
-  QK_Path path(folder.c_str());
-  path.Append(name.c_str());
-  return path.Buffer();
-}
 
 void split(const char* path, std::string* folder, std::string* name) {
   const QK_Path p(path);
@@ -472,7 +467,7 @@ void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed)
   for (auto& e : watch->entries) {
     if (e->name != changed)
       continue;
-    const std::string full = join(watch->folder, changed);
+    const std::string full = QK_Path::Joined(watch->folder, changed);
     const Stamp now = stamp_of(full);
     if (!is_later(now, e->time) || IsIgnored(full))
       continue;
@@ -649,7 +644,8 @@ void QK_DirectoryWatcher::ReadEvents() {
                 watched = watched || fe.second == event->name;
             }
             if (registered && !watched)
-              AddFolderEntryWatch(watch->folder, event->name, join(watch->folder, event->name));
+              AddFolderEntryWatch(watch->folder, event->name,
+                                  QK_Path::Joined(watch->folder, event->name));
           }
         }
       }

@@ -1,5 +1,7 @@
 #include "foundation/QK_Locker.h"
 
+#include "foundation/QK_Path.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // ================================================================================================
@@ -22,17 +23,8 @@ std::string lock_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/')
     return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  folder += "/kivo-locks-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::string();
-  // In a shared folder someone else may have made the name first: use it only when it is ours.
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 0077) != 0)
-    return std::string();
-  return folder;
+  const std::string name = "kivo-locks-" + std::to_string(getuid());
+  return QK_Path::PrivateTempFolder(name.c_str()).Buffer();
 }
 
 } // namespace

@@ -41,6 +41,11 @@ QK_Path& QK_Path::Append(const char* component) {
   return *this;
 }
 
+std::string QK_Path::Joined(const std::string& folder, const std::string& component) {
+  QK_Path path(folder.c_str());
+  return path.Append(component.c_str()).Buffer();
+}
+
 QK_String QK_Path::FileName() const {
   if (FindChar('/') < 0) return QK_String();
   return AfterLast('/');

@@ -4,6 +4,7 @@
 #include "foundation/QK_StringList.h"
 
 #include <cstdint>
+#include <string>
 
 // A file path: a QK_String holding UTF-8 with '/' as the separator, plus the operations that take
 // paths apart and join them and those that ask the file system or change it. A path read from a
@@ -30,6 +31,8 @@ class QK_Path : public QK_String {
   // Appends with a '/' between unless the path is empty, ends with '/' or the component begins
   // with '/'.
   QK_Path& Append(const char* component);
+  // A new path: `folder` with `component` appended as by Append.
+  static std::string Joined(const std::string& folder, const std::string& component);
   QK_String FileName() const;   // after the last '/'; empty without a separator
   QK_String BaseName() const;   // the file name (the whole path without a separator) before its last '.'
   QK_String Extension() const;  // after the last '.' of the last component, lower-cased; else empty
@@ -98,6 +101,9 @@ class QK_Path : public QK_String {
   // The user's own folder for temporary files, "kivo-<uid>" below $TMPDIR (else /tmp), made with
   // mode 0700; empty when it cannot be made or belongs to someone else.
   static QK_Path TempFolder();
+  // The folder `name` below $TMPDIR (else /tmp), made with mode 0700 when missing; empty when it
+  // cannot be made or is not a real folder of this user closed to everyone else.
+  static QK_Path PrivateTempFolder(const char* name);
   // The given numbered file and the unbroken run of numbered files after it; caller owns.
   static QK_PathList* ImageSequenceFiles(const char* path);
   // Whether the program may write the file or into the folder; never the program's own folder.

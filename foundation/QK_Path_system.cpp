@@ -61,20 +61,23 @@ QK_Path QK_Path::ProgramFile() {
 
 QK_Path QK_Path::ProgramFolder() { return ProgramFile().ParentFolder(); }
 
-// The per-user folder for temporary files below $TMPDIR (else /tmp): created with mode 0700 and
-// accepted only when it is a real folder owned by this user, so that nobody else can plant or
-// watch files in it.
-QK_Path QK_Path::TempFolder() {
+QK_Path QK_Path::PrivateTempFolder(const char* name) {
   const char* base = std::getenv("TMPDIR");
   QK_Path folder(base && *base == '/' ? base : "/tmp");
   while (folder.Length() > 1 && folder.EndsWith("/")) folder.Remove(folder.Length() - 1, 1);
-  folder.Append(QK_String::Format("kivo-%u", static_cast<unsigned>(getuid())).Buffer());
+  folder.Append(name);
   if (mkdir(folder.Buffer(), 0700) != 0 && errno != EEXIST) return QK_Path();
+  // In a shared folder someone else may have made the name first, so that they can plant or
+  // watch files in it: it is used only when it is a real folder of ours that only we can enter.
   struct stat st;
   if (lstat(folder.Buffer(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
       (st.st_mode & 077) != 0)
     return QK_Path();
   return folder;
+}
+
+QK_Path QK_Path::TempFolder() {
+  return PrivateTempFolder(QK_String::Format("kivo-%u", static_cast<unsigned>(getuid())).Buffer());
 }
 
 QK_Path QK_Path::NewTempFilePath() {
