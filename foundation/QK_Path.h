@@ -68,13 +68,13 @@ class QK_Path : public QK_String {
   // --- file-system changes
   // True when the folder exists or was created (with missing parents when `recursive`). Shared
   // folders are group-writable (0775), others 0755; both pass through the umask.
-  bool CreateFolder(bool shared, bool recursive) const;
+  [[nodiscard]] bool CreateFolder(bool shared, bool recursive) const;
   // Deletes the file; true also when it did not exist.
-  bool Delete() const;
+  [[nodiscard]] bool Delete() const;
   // Moves the file or folder into the trash of its mount (freedesktop layout: the home trash, or
   // the mount's own); false when there is no trash for it. Never deletes for good. ".." is
   // resolved after symbolic links, as the kernel does.
-  bool MoveToRecycleBin() const;
+  [[nodiscard]] bool MoveToRecycleBin() const;
   // Copies the file, replacing the destination through a temporary file beside it.
   bool CopyTo(const char* destination) const;
   // Renames within the parent folder; on success the path becomes the new one. Fails, touching

@@ -321,7 +321,7 @@ TEST_CASE("program folders, temporary files and writability", "[foundation][path
   CHECK_FALSE(QK_Path((dir / "new.txt").c_str()).FileExists());  // the probe is removed again
   // A folder whose name is a prefix of the program's folder is not "above" it.
   const std::string sibling = std::string(QK_Path::ProgramFolder().Buffer()) + "_sibling";
-  QK_Path(sibling.c_str()).CreateFolder(false, false);
+  REQUIRE(QK_Path(sibling.c_str()).CreateFolder(false, false));
   CHECK(QK_Path(sibling.c_str()).CanWrite());
   rmdir(sibling.c_str());
 }

@@ -355,8 +355,8 @@ TEST_CASE("a full disk is reported once per opening and to the caller", "[founda
 TEST_CASE("paths are written relative to the stream's folder and resolved back", "[foundation][stream]") {
   TempFolder dir;
   const std::string docs = dir / "docs";
-  QK_Path(docs.c_str()).CreateFolder(false, true);
-  QK_Path((docs + "/sub").c_str()).CreateFolder(false, false);
+  REQUIRE(QK_Path(docs.c_str()).CreateFolder(false, true));
+  REQUIRE(QK_Path((docs + "/sub").c_str()).CreateFolder(false, false));
   const std::string scene = docs + "/scene.brle";
   spit(docs + "/a.png", "png");
   spit(docs + "/sub/a.png", "png");
