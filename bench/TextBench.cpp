@@ -95,7 +95,8 @@ void TextWriteQuotedString(benchmark::State& state) {
 void TextStringListSearch(benchmark::State& state) {
   const int64_t count = state.range(0) / 64;
   std::vector<std::string> names;
-  for (int64_t i = 0; i < count; ++i) names.push_back("layer " + std::to_string((i * 7919) % count));
+  for (int64_t i = 0; i < count; ++i)
+    names.push_back("layer " + std::to_string((i * 7919) % count));
   for (auto _ : state) {
     QK_StringList list;
     for (const std::string& name : names) list.Add(name.c_str());
@@ -122,9 +123,9 @@ KIVO_COMPLEXITY(TextStringListSearch);
 
 const std::string& mixed_utf8() {
   static const std::string text = [] {
-    static const char* const kPieces[] = {"The layer ", "caf\xC3\xA9 ", "\xCE\xB1\xCE\xB2\xCE\xB3 ",
-                                          "\xE6\x97\xA5\xE6\x9C\xAC ", "\xF0\x9F\x98\x80 ",
-                                          "moves along its path; ", "na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 "};
+    static const char* const kPieces[] = {
+        "The layer ", "caf\xC3\xA9 ", "\xCE\xB1\xCE\xB2\xCE\xB3 ", "\xE6\x97\xA5\xE6\x9C\xAC ",
+        "\xF0\x9F\x98\x80 ", "moves along its path; ", "na\xC3\xAFve r\xC3\xA9sum\xC3\xA9 "};
     std::string out;
     uint32_t seed = 7;
     while (out.size() < 10u << 20) {
@@ -155,7 +156,8 @@ void Utf8ToUtf16(benchmark::State& state) {
   for (auto _ : state) {
     const char* s = text.data();
     char16_t* t = &out[0];
-    if (QK_ConvertUtf8ToUtf16(s, text.data() + text.size(), t, &out[0] + out.size()) != kConversionOK)
+    const char* end = text.data() + text.size();
+    if (QK_ConvertUtf8ToUtf16(s, end, t, &out[0] + out.size()) != kConversionOK)
       state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(t);
   }
@@ -184,7 +186,8 @@ void Utf16ToUtf8(benchmark::State& state) {
   for (auto _ : state) {
     const char16_t* s = text.data();
     char* t = &out[0];
-    if (QK_ConvertUtf16ToUtf8(s, text.data() + text.size(), t, &out[0] + out.size()) != kConversionOK)
+    const char16_t* end = text.data() + text.size();
+    if (QK_ConvertUtf16ToUtf8(s, end, t, &out[0] + out.size()) != kConversionOK)
       state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(t);
   }
@@ -199,7 +202,8 @@ void Utf16ToUtf8_ICU(benchmark::State& state) {
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     u_strToUTF8(&out[0], static_cast<int32_t>(out.size()), &length,
-                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()), &status);
+                reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                &status);
     if (U_FAILURE(status)) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(length);
   }

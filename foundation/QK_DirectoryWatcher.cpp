@@ -5,8 +5,16 @@
 #include "foundation/QK_MainThread.h"
 #include "foundation/QK_Handler.h"
 #include "foundation/QK_Message.h"
+#include "foundation/QK_Locker.h"
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
+#include <string>
+#include <mutex>
+#include <memory>
+#include <map>
+#include <functional>
 #include <chrono>
 #include <cerrno>
 #include <condition_variable>
@@ -100,7 +108,69 @@ void split(const char* path, std::string* folder, std::string* name) {
 
 } // namespace
 
-struct QK_DirectoryWatcher::Entry {
+// ================================================================================================
+// The machinery behind the watcher
+// ================================================================================================
+
+struct QK_DirectoryWatcher::Impl {
+  struct Entry;
+  struct FolderWatch;
+
+  explicit Impl(std::atomic<bool>& enabled);
+
+  void WatchFile(QK_Handler* handler, int32_t code, void* userData, const char* path);
+  void StopWatching(QK_Handler* handler, int32_t code, void* userData, const char* path,
+                    bool includeSubfolders);
+  void RemoveView(QK_Handler* handler);
+  void IgnorePath(const char* path);
+  void StopIgnoringPath(const char* path);
+  void Flush();
+  int32_t CountFolderWatches() const;
+
+  static int ThreadMain(void* watcher);
+  void Queue(std::function<void()> request);
+  void Begin(FolderWatch* watch);
+  void End(FolderWatch* watch);
+  void AddFolderEntryWatch(const std::string& folder, const std::string& name,
+                           const std::string& target);
+  int AcquireWatch(const std::string& folder, uint32_t events);
+  void ReleaseWatch(int wd);
+  void ReleaseWatches(FolderWatch* watch);
+  void ReadEvents();
+  void Notice(FolderWatch* watch, const std::string& changed);
+  void NoticeAll(FolderWatch* watch);
+  void Rearm(FolderWatch* watch);
+  void Forget(int wd);
+  void QueueModify(int wd, const std::string& name);
+  int MillisecondsToNextModify() const;
+  void DeliverModifies(bool all);
+  void StopFolderWatch(FolderWatch* watch);
+  FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
+  bool IsIgnored(const std::string& path) const;
+  bool StillRegistered(const std::string& folder, const std::string& name, QK_Handler* handler,
+                       int32_t code, void* userData) const;
+
+  mutable QK_Locker fFolderLock;
+  std::vector<FolderWatch*> fWatches;  // owned; in folder order
+  mutable QK_Locker fIgnoreLock;
+  std::vector<std::string> fIgnored;   // sorted, repeats allowed
+
+  int fInotify = -1;
+  std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
+  int fWake = -1;
+  // Files written without a close yet, reported when due; watcher thread only.
+  struct PendingModify {
+    int wd;
+    std::string name;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<PendingModify> fModifies;
+  std::mutex fRequestLock;
+  std::vector<std::function<void()>> fRequests;
+  std::atomic<bool>& fEnabled;  // the watcher's public flag
+};
+
+struct QK_DirectoryWatcher::Impl::Entry {
   QK_Handler* handler;
   int32_t code;
   void* userData;
@@ -112,7 +182,7 @@ struct QK_DirectoryWatcher::Entry {
   auto Key() const { return std::tie(name, handler, code, userData); }
 };
 
-struct QK_DirectoryWatcher::FolderWatch {
+struct QK_DirectoryWatcher::Impl::FolderWatch {
   std::string folder;
   std::vector<std::unique_ptr<Entry>> entries;  // in Entry::Key order
   QK_Locker lock;
@@ -143,26 +213,45 @@ QK_DirectoryWatcher* QK_DirectoryWatcher::Shared() {
   return gWatcher;
 }
 
-QK_DirectoryWatcher::QK_DirectoryWatcher() {
+QK_DirectoryWatcher::QK_DirectoryWatcher() : fImpl(new Impl(fEnabled)) {}
+
+QK_DirectoryWatcher::Impl::Impl(std::atomic<bool>& enabled) : fEnabled(enabled) {
   fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (fInotify >= 0 && fWake >= 0)
     QK_StartThread(ThreadMain, this, QK_THREAD_PRIORITY_NORMAL);
 }
 
-QK_DirectoryWatcher::FolderWatch* QK_DirectoryWatcher::FindWatch(const std::string& folder) const {
+void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* userData,
+                                    const char* path) {
+  fImpl->WatchFile(handler, code, userData, path);
+}
+
+void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* userData,
+                                       const char* path, bool includeSubfolders) {
+  fImpl->StopWatching(handler, code, userData, path, includeSubfolders);
+}
+
+void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) { fImpl->RemoveView(handler); }
+void QK_DirectoryWatcher::IgnorePath(const char* path) { fImpl->IgnorePath(path); }
+void QK_DirectoryWatcher::StopIgnoringPath(const char* path) { fImpl->StopIgnoringPath(path); }
+void QK_DirectoryWatcher::Flush() { fImpl->Flush(); }
+int32_t QK_DirectoryWatcher::CountFolderWatches() const { return fImpl->CountFolderWatches(); }
+
+QK_DirectoryWatcher::Impl::FolderWatch*
+QK_DirectoryWatcher::Impl::FindWatch(const std::string& folder) const {
   auto it = std::lower_bound(fWatches.begin(), fWatches.end(), folder,
                              [](const FolderWatch* w, const std::string& f) { return w->folder < f; });
   return (it != fWatches.end() && (*it)->folder == folder) ? *it : nullptr;
 }
 
-int32_t QK_DirectoryWatcher::CountFolderWatches() const {
+int32_t QK_DirectoryWatcher::Impl::CountFolderWatches() const {
   QK_LockHolder hold(fFolderLock);
   return static_cast<int32_t>(fWatches.size());
 }
 
-void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* userData,
-                                    const char* path) {
+void QK_DirectoryWatcher::Impl::WatchFile(QK_Handler* handler, int32_t code, void* userData,
+                                          const char* path) {
   if (!path || !path[0])
     return;
   auto entry = std::make_unique<Entry>();
@@ -203,14 +292,15 @@ void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* use
   }
 }
 
-void QK_DirectoryWatcher::StopFolderWatch(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::StopFolderWatch(FolderWatch* watch) {
   // Under the folder lock: out of the list now, freed by the watcher thread after its last read.
   fWatches.erase(std::remove(fWatches.begin(), fWatches.end(), watch), fWatches.end());
   Queue([this, watch] { End(watch); });
 }
 
-void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* userData,
-                                       const char* path, bool includeSubfolders) {
+void QK_DirectoryWatcher::Impl::StopWatching(QK_Handler* handler, int32_t code,
+                                             void* userData, const char* path,
+                                             bool includeSubfolders) {
   QK_LockHolder hold(fFolderLock);
   if (!path) {
     std::vector<FolderWatch*> emptied;
@@ -259,7 +349,7 @@ void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* 
     StopFolderWatch(watch);
 }
 
-void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) {
+void QK_DirectoryWatcher::Impl::RemoveView(QK_Handler* handler) {
   QK_LockHolder hold(fFolderLock);
   std::vector<FolderWatch*> emptied;
   for (FolderWatch* watch : fWatches) {
@@ -275,9 +365,9 @@ void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) {
     StopFolderWatch(watch);
 }
 
-bool QK_DirectoryWatcher::StillRegistered(const std::string& folder, const std::string& name,
-                                          QK_Handler* handler, int32_t code,
-                                          void* userData) const {
+bool QK_DirectoryWatcher::Impl::StillRegistered(const std::string& folder,
+                                                const std::string& name, QK_Handler* handler,
+                                                int32_t code, void* userData) const {
   QK_LockHolder hold(fFolderLock);
   FolderWatch* watch = FindWatch(folder);
   if (!watch)
@@ -291,19 +381,19 @@ bool QK_DirectoryWatcher::StillRegistered(const std::string& folder, const std::
 // Ignore list
 // ================================================================================================
 
-void QK_DirectoryWatcher::IgnorePath(const char* path) {
+void QK_DirectoryWatcher::Impl::IgnorePath(const char* path) {
   if (!path)
     return;
   QK_LockHolder hold(fIgnoreLock);
   fIgnored.insert(std::upper_bound(fIgnored.begin(), fIgnored.end(), std::string(path)), path);
 }
 
-bool QK_DirectoryWatcher::IsIgnored(const std::string& path) const {
+bool QK_DirectoryWatcher::Impl::IsIgnored(const std::string& path) const {
   QK_LockHolder hold(fIgnoreLock);
   return std::binary_search(fIgnored.begin(), fIgnored.end(), path);
 }
 
-void QK_DirectoryWatcher::StopIgnoringPath(const char* path) {
+void QK_DirectoryWatcher::Impl::StopIgnoringPath(const char* path) {
   if (!path || !IsIgnored(path))
     return;
   const Stamp now = stamp_of(path);
@@ -332,7 +422,7 @@ void QK_DirectoryWatcher::StopIgnoringPath(const char* path) {
 // The watcher thread
 // ================================================================================================
 
-void QK_DirectoryWatcher::Queue(std::function<void()> request) {
+void QK_DirectoryWatcher::Impl::Queue(std::function<void()> request) {
   {
     std::lock_guard<std::mutex> hold(fRequestLock);
     fRequests.push_back(std::move(request));
@@ -343,7 +433,7 @@ void QK_DirectoryWatcher::Queue(std::function<void()> request) {
   }
 }
 
-void QK_DirectoryWatcher::Flush() {
+void QK_DirectoryWatcher::Impl::Flush() {
   if (fInotify < 0 || fWake < 0)
     return;
   std::mutex lock;
@@ -360,8 +450,8 @@ void QK_DirectoryWatcher::Flush() {
   done.wait(hold, [&] { return finished; });
 }
 
-int QK_DirectoryWatcher::ThreadMain(void* argument) {
-  auto* self = static_cast<QK_DirectoryWatcher*>(argument);
+int QK_DirectoryWatcher::Impl::ThreadMain(void* argument) {
+  auto* self = static_cast<QK_DirectoryWatcher::Impl*>(argument);
   for (;;) {
     pollfd fds[2] = {{self->fWake, POLLIN, 0}, {self->fInotify, POLLIN, 0}};
     if (poll(fds, 2, self->MillisecondsToNextModify()) < 0) {
@@ -388,7 +478,7 @@ int QK_DirectoryWatcher::ThreadMain(void* argument) {
   return 0;
 }
 
-int QK_DirectoryWatcher::AcquireWatch(const std::string& folder, uint32_t events) {
+int QK_DirectoryWatcher::Impl::AcquireWatch(const std::string& folder, uint32_t events) {
   // Masks add up: one folder may be read for its files and for its own entry at once.
   const int wd = inotify_add_watch(fInotify, folder.c_str(), events | IN_MASK_ADD | IN_ONLYDIR);
   if (wd >= 0)
@@ -396,7 +486,7 @@ int QK_DirectoryWatcher::AcquireWatch(const std::string& folder, uint32_t events
   return wd;
 }
 
-void QK_DirectoryWatcher::ReleaseWatch(int wd) {
+void QK_DirectoryWatcher::Impl::ReleaseWatch(int wd) {
   auto it = fWatchUses.find(wd);
   if (wd < 0 || it == fWatchUses.end())
     return;
@@ -406,7 +496,7 @@ void QK_DirectoryWatcher::ReleaseWatch(int wd) {
   }
 }
 
-void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::ReleaseWatches(FolderWatch* watch) {
   ReleaseWatch(watch->wd);
   ReleaseWatch(watch->ancestorWd);
   watch->ancestorWd = -1;
@@ -416,7 +506,7 @@ void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
   watch->folderEntries.clear();
 }
 
-void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::Begin(FolderWatch* watch) {
   const int wd = AcquireWatch(watch->folder, kWatchEvents);
   QK_LockHolder hold(fFolderLock);
   const bool listed = std::find(fWatches.begin(), fWatches.end(), watch) != fWatches.end();
@@ -433,8 +523,9 @@ void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
   }
 }
 
-void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const std::string& name,
-                                              const std::string& target) {
+void QK_DirectoryWatcher::Impl::AddFolderEntryWatch(const std::string& folder,
+                                                    const std::string& name,
+                                                    const std::string& target) {
   const int wd = AcquireWatch(target, kFolderEvents | IN_MOVE_SELF);
   if (wd < 0)
     return;
@@ -453,7 +544,7 @@ void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const s
     list.push_back(folderEntry);
 }
 
-void QK_DirectoryWatcher::End(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::End(FolderWatch* watch) {
   {
     QK_LockHolder hold(fFolderLock);
     ReleaseWatches(watch);
@@ -461,7 +552,7 @@ void QK_DirectoryWatcher::End(FolderWatch* watch) {
   delete watch;
 }
 
-void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed) {
+void QK_DirectoryWatcher::Impl::Notice(FolderWatch* watch, const std::string& changed) {
   // Under the folder lock.
   QK_LockHolder entries(watch->lock);
   for (auto& e : watch->entries) {
@@ -494,7 +585,7 @@ void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed)
 // Watched folders that go away
 // ================================================================================================
 
-void QK_DirectoryWatcher::NoticeAll(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::NoticeAll(FolderWatch* watch) {
   // Under the folder lock.
   if (!fEnabled || !gMainWnd)
     return;
@@ -509,7 +600,7 @@ void QK_DirectoryWatcher::NoticeAll(FolderWatch* watch) {
     Notice(watch, name);
 }
 
-void QK_DirectoryWatcher::Rearm(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::Rearm(FolderWatch* watch) {
   // Under the folder lock, on the watcher thread.
   if (watch->wd < 0) {
     const int wd = AcquireWatch(watch->folder, kWatchEvents);
@@ -539,7 +630,7 @@ void QK_DirectoryWatcher::Rearm(FolderWatch* watch) {
   }
 }
 
-void QK_DirectoryWatcher::Forget(int wd) {
+void QK_DirectoryWatcher::Impl::Forget(int wd) {
   // Under the folder lock: the kernel dropped the watch (its folder was deleted, or the watch
   // was removed after the folder moved away).
   fWatchUses.erase(wd);
@@ -565,7 +656,7 @@ void QK_DirectoryWatcher::Forget(int wd) {
 // Reading the kernel's notices
 // ================================================================================================
 
-void QK_DirectoryWatcher::QueueModify(int wd, const std::string& name) {
+void QK_DirectoryWatcher::Impl::QueueModify(int wd, const std::string& name) {
   for (const PendingModify& p : fModifies)
     if (p.wd == wd && p.name == name)
       return;  // due at the first write's deadline, however many follow
@@ -573,7 +664,7 @@ void QK_DirectoryWatcher::QueueModify(int wd, const std::string& name) {
                                      std::chrono::milliseconds(kModifyQuietMs)});
 }
 
-int QK_DirectoryWatcher::MillisecondsToNextModify() const {
+int QK_DirectoryWatcher::Impl::MillisecondsToNextModify() const {
   if (fModifies.empty())
     return -1;
   auto next = fModifies.front().due;
@@ -584,7 +675,7 @@ int QK_DirectoryWatcher::MillisecondsToNextModify() const {
   return wait.count() < 0 ? 0 : static_cast<int>(wait.count()) + 1;
 }
 
-void QK_DirectoryWatcher::DeliverModifies(bool all) {
+void QK_DirectoryWatcher::Impl::DeliverModifies(bool all) {
   if (fModifies.empty())
     return;
   const auto now = std::chrono::steady_clock::now();
@@ -602,7 +693,7 @@ void QK_DirectoryWatcher::DeliverModifies(bool all) {
         Notice(watch, p.name);
 }
 
-void QK_DirectoryWatcher::ReadEvents() {
+void QK_DirectoryWatcher::Impl::ReadEvents() {
   alignas(inotify_event) char buffer[32768];
   for (;;) {
     const ssize_t n = read(fInotify, buffer, sizeof buffer);

@@ -9,17 +9,8 @@
 // every watched folder; reports reach the main thread through its queue, and only while the main
 // window exists.
 
-#include "foundation/QK_Locker.h"
-
 #include <atomic>
-#include <chrono>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 class QK_Handler;
 
@@ -57,49 +48,9 @@ public:
   // own and restore the previous value.
   std::atomic<bool> fEnabled{true};
 
-  struct Entry;
-  struct FolderWatch;
-
 private:
+  struct Impl;
   QK_DirectoryWatcher();
-  static int ThreadMain(void* watcher);
-  void Queue(std::function<void()> request);
-  void Begin(FolderWatch* watch);
-  void End(FolderWatch* watch);
-  void AddFolderEntryWatch(const std::string& folder, const std::string& name,
-                           const std::string& target);
-  int AcquireWatch(const std::string& folder, uint32_t events);
-  void ReleaseWatch(int wd);
-  void ReleaseWatches(FolderWatch* watch);
-  void ReadEvents();
-  void Notice(FolderWatch* watch, const std::string& changed);
-  void NoticeAll(FolderWatch* watch);
-  void Rearm(FolderWatch* watch);
-  void Forget(int wd);
-  void QueueModify(int wd, const std::string& name);
-  int MillisecondsToNextModify() const;
-  void DeliverModifies(bool all);
-  void StopFolderWatch(FolderWatch* watch);
-  FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
-  bool IsIgnored(const std::string& path) const;
-  bool StillRegistered(const std::string& folder, const std::string& name, QK_Handler* handler,
-                       int32_t code, void* userData) const;
 
-  mutable QK_Locker fFolderLock;
-  std::vector<FolderWatch*> fWatches;  // owned; in folder order
-  mutable QK_Locker fIgnoreLock;
-  std::vector<std::string> fIgnored;   // sorted, repeats allowed
-
-  int fInotify = -1;
-  std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
-  int fWake = -1;
-  // Files written without a close yet, reported when due; watcher thread only.
-  struct PendingModify {
-    int wd;
-    std::string name;
-    std::chrono::steady_clock::time_point due;
-  };
-  std::vector<PendingModify> fModifies;
-  std::mutex fRequestLock;
-  std::vector<std::function<void()>> fRequests;
+  Impl* fImpl;  // lives as long as the process, as the watcher does
 };
