@@ -66,18 +66,46 @@ TEST_CASE("the number rule of the token format", "[foundation][stream]") {
     std::snprintf(expected, sizeof expected, "%.0f.", row.v);
     CHECK(std::string(text) == expected);
   }
-  // Independent of the process locale.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    char text[kTokenFloatRoom];
-    QK_FormatTokenFloat(0.5, text);
-    CHECK(std::string(text) == "0.5");
-    QK_MemStream m;
-    m.OpenForReading("2.5", 3);
-    float f = 0;
-    CHECK(m.ReadFloat(&f));
-    CHECK(f == 2.5f);
-    std::setlocale(LC_NUMERIC, "C");
-  }
+}
+
+TEST_CASE("numbers are written and read with '.' in any locale", "[foundation][stream]") {
+  // A German locale (decimal comma), built here: a fresh system may have none installed.
+  TempFolder dir;
+  const std::string built = dir / "de_DE.UTF-8";
+  std::system(("localedef -i de_DE -f UTF-8 '" + built + "' 2>/dev/null").c_str());
+  const char* saved = std::getenv("LOCPATH");
+  const std::string savedValue = saved ? saved : "";
+  setenv("LOCPATH", dir.path.c_str(), 1);
+  REQUIRE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+  REQUIRE(std::string(std::localeconv()->decimal_point) == ",");
+
+  char text[kTokenFloatRoom];
+  QK_FormatTokenFloat(0.5, text);
+  CHECK(std::string(text) == "0.5");
+  CHECK(std::string(QK_String::FromFloat(-1.25).Buffer()) == "-1.250000");
+  const char* scanned = "3.75 x";
+  double v = 0;
+  CHECK(QK_ScanFloat(scanned, &v));
+  CHECK(v == 3.75);
+  QK_MemStream m;
+  m.OpenForReading("2.5", 3);
+  float f = 0;
+  CHECK(m.ReadFloat(&f));
+  CHECK(f == 2.5f);
+  const std::string path = dir / "numbers.txt";
+  spit(path, "1.5e1 0.125");
+  QK_FileStream file;
+  REQUIRE(file.Open(path.c_str(), "rb") == 0);
+  CHECK(file.ReadFloat(&f));
+  CHECK(f == 15.0f);
+  CHECK(file.ReadFloat(&f));
+  CHECK(f == 0.125f);
+
+  std::setlocale(LC_NUMERIC, "C");
+  if (saved)
+    setenv("LOCPATH", savedValue.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
 }
 
 TEST_CASE("writers build the documented text", "[foundation][stream]") {
