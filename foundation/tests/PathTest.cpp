@@ -15,6 +15,12 @@
 #include <thread>
 #include <vector>
 
+// GIO keeps a few blocks of its MIME database unreferenced for the life of the process (104
+// bytes once, however many lookups follow): LeakSanitizer is told they are GIO's.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libgio-2.0.so\n";
+}
+
 namespace {
 
 std::string S(const QK_String& s) { return s.Buffer(); }
