@@ -119,9 +119,9 @@ bool QK_ImageCache::Add(const char* path, void* data, uint64_t size) {
     Touch(entry);
     return true;
   }
-  if (entry->fUses > 0)
-    return false;
-  if (entry->fData == data) {  // the same object again: releasing it would free what we keep
+  if (entry->fData == data) {
+    // The same object again, also while in use: releasing it would free what the cache keeps
+    // and its users read, and refusing would tell the caller it still owns it.
     fInUse -= std::min(fInUse, entry->fSize);
     if (fInUse + size > fLimit)
       MakeRoom(fInUse + size - fLimit, entry);
@@ -130,6 +130,8 @@ bool QK_ImageCache::Add(const char* path, void* data, uint64_t size) {
     Touch(entry);
     return true;
   }
+  if (entry->fUses > 0)
+    return false;
   fInUse -= std::min(fInUse, entry->fSize);
   entry->ReleaseData();
   if (fInUse + size > fLimit)

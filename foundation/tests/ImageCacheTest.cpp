@@ -179,5 +179,10 @@ TEST_CASE_METHOD(CacheFixture, "adding the object an entry holds again only upda
   CHECK(got == data);
   CHECK(size == 2 * kMiB);
   static_cast<char*>(got)[0] = 1;
+  // Also while in use: the cache keeps it, and says so.
+  REQUIRE(cache.Add("/q.png", data, kMiB));
+  CHECK(ledger.released["/q.png"] == 0);
+  CHECK(cache.InUse() == kMiB);
+  static_cast<char*>(got)[0] = 2;
   cache.Release("/q.png", got);
 }
