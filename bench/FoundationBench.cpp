@@ -94,7 +94,10 @@ void TokenFileWrite(benchmark::State& state) {
   int64_t bytes = 0;
   for (auto _ : state) {
     QK_FileStream f;
-    f.Open(path.c_str(), "w+");
+    if (f.Open(path.c_str(), "w+") != 0) {
+      state.SkipWithError("cannot open");
+      break;
+    }
     write_numbers(f);
     bytes += f.Length();
     if (!f.CloseChecked()) state.SkipWithError("write failed");
@@ -108,14 +111,20 @@ void TokenFileRead(benchmark::State& state) {
   const std::string path = temp_file();
   {
     QK_FileStream f;
-    f.Open(path.c_str(), "w+");
+    if (f.Open(path.c_str(), "w+") != 0) {
+      state.SkipWithError("cannot open");
+      return;
+    }
     write_numbers(f);
     f.Close();
   }
   int64_t bytes = 0;
   for (auto _ : state) {
     QK_FileStream f;
-    f.Open(path.c_str(), "rb");
+    if (f.Open(path.c_str(), "rb") != 0) {
+      state.SkipWithError("cannot open");
+      break;
+    }
     read_numbers(f);
     bytes += f.Length();
   }

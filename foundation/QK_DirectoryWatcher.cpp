@@ -5,8 +5,17 @@
 #include "foundation/QK_MainThread.h"
 #include "foundation/QK_Handler.h"
 #include "foundation/QK_Message.h"
+#include "foundation/QK_Locker.h"
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
+#include <string>
+#include <mutex>
+#include <memory>
+#include <map>
+#include <functional>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -25,22 +34,35 @@
 namespace {
 
 // The changes that move a file's modification time forward as another program saves it: a write
-// session ends, the times are set, or a file is renamed into place. Plain writes are left out so
-// that one save gives one report, not one per written block.
+// session ends, the times are set, or a file is renamed into place. These are reported at once.
 constexpr uint32_t kFileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_TO;
+// Writes by a program that keeps the file open, and truncate(2), are known only by IN_MODIFY.
+// They are reported once the writes have had kModifyQuietMs to finish (or at the close, which
+// comes first for an ordinary save), so that one save gives one report, not one per block.
+constexpr uint32_t kModifyEvents = IN_MODIFY;
+constexpr int kModifyQuietMs = 300;
 // The changes that move a folder's own modification time forward: entries made, removed or
 // renamed inside it. The kernel reports them only to a watch of that folder, not of its parent,
 // so a registered folder gets a watch of its own whose notices count for its entry.
 constexpr uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A watched folder renamed away is let go (the kernel's watch would follow it to its new name);
+// IN_CREATE tells a folder that a registered folder entry of it came back.
+constexpr uint32_t kWatchEvents = kFileEvents | kModifyEvents | IN_CREATE | IN_MOVE_SELF;
+// What a folder above a vanished watched folder is read for: the folder (or one above it)
+// coming back.
+constexpr uint32_t kAncestorEvents = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF;
 
 // Names of 260 or more UTF-16 units are left out, as the system this program comes from cannot
 // name them.
 constexpr size_t kMaxNameUnits = 260;
 
-// A file's modification time in nanoseconds and its size; both 0 when it cannot be examined.
+// What identifies a file's content as last seen: its modification time (nanoseconds), size,
+// inode and change time; all 0 when it cannot be examined.
 struct Stamp {
   int64_t time = 0;
   int64_t size = 0;
+  uint64_t inode = 0;
+  int64_t changed = 0;
 };
 
 Stamp stamp_of(const std::string& path) {
@@ -49,16 +71,23 @@ Stamp stamp_of(const std::string& path) {
   if (stat(path.c_str(), &st) == 0) {
     s.time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.size = int64_t(st.st_size);
+    s.inode = uint64_t(st.st_ino);
+    s.changed = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   }
   return s;
 }
 
-// Later than the recorded stamp: a newer time, or the same time with another size (a second save
-// within the clock's resolution). A file that cannot be examined is never later.
+// Later than the recorded stamp: a newer time, or the same time with another size, file or
+// change time (a second save within the clock's resolution, or a replacement that kept the time,
+// as `touch -r` does). A time that went backwards is not later. A file that cannot be examined is
+// never later.
 bool is_later(const Stamp& now, const Stamp& recorded) {
   if (now.time == 0)
     return false;
-  return now.time > recorded.time || (now.time == recorded.time && now.size != recorded.size);
+  if (now.time != recorded.time)
+    return now.time > recorded.time;
+  return now.size != recorded.size || now.inode != recorded.inode ||
+         now.changed != recorded.changed;
 }
 
 size_t utf16_units(const char* name) {
@@ -70,11 +99,6 @@ size_t utf16_units(const char* name) {
   return units;
 }
 
-std::string join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/' || (!name.empty() && name[0] == '/'))
-    return folder + name;
-  return folder + "/" + name;
-}
 
 void split(const char* path, std::string* folder, std::string* name) {
   const QK_Path p(path);
@@ -84,7 +108,69 @@ void split(const char* path, std::string* folder, std::string* name) {
 
 } // namespace
 
-struct QK_DirectoryWatcher::Entry {
+// ================================================================================================
+// The machinery behind the watcher
+// ================================================================================================
+
+struct QK_DirectoryWatcher::Impl {
+  struct Entry;
+  struct FolderWatch;
+
+  explicit Impl(std::atomic<bool>& enabled);
+
+  void WatchFile(QK_Handler* handler, int32_t code, void* userData, const char* path);
+  void StopWatching(QK_Handler* handler, int32_t code, void* userData, const char* path,
+                    bool includeSubfolders);
+  void RemoveView(QK_Handler* handler);
+  void IgnorePath(const char* path);
+  void StopIgnoringPath(const char* path);
+  void Flush();
+  int32_t CountFolderWatches() const;
+
+  static int ThreadMain(void* watcher);
+  void Queue(std::function<void()> request);
+  void Begin(FolderWatch* watch);
+  void End(FolderWatch* watch);
+  void AddFolderEntryWatch(const std::string& folder, const std::string& name,
+                           const std::string& target);
+  int AcquireWatch(const std::string& folder, uint32_t events);
+  void ReleaseWatch(int wd);
+  void ReleaseWatches(FolderWatch* watch);
+  void ReadEvents();
+  void Notice(FolderWatch* watch, const std::string& changed);
+  void NoticeAll(FolderWatch* watch);
+  void Rearm(FolderWatch* watch);
+  void Forget(int wd);
+  void QueueModify(int wd, const std::string& name);
+  int MillisecondsToNextModify() const;
+  void DeliverModifies(bool all);
+  void StopFolderWatch(FolderWatch* watch);
+  FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
+  bool IsIgnored(const std::string& path) const;
+  bool StillRegistered(const std::string& folder, const std::string& name, QK_Handler* handler,
+                       int32_t code, void* userData) const;
+
+  mutable QK_Locker fFolderLock;
+  std::vector<FolderWatch*> fWatches;  // owned; in folder order
+  mutable QK_Locker fIgnoreLock;
+  std::vector<std::string> fIgnored;   // sorted, repeats allowed
+
+  int fInotify = -1;
+  std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
+  int fWake = -1;
+  // Files written without a close yet, reported when due; watcher thread only.
+  struct PendingModify {
+    int wd;
+    std::string name;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<PendingModify> fModifies;
+  std::mutex fRequestLock;
+  std::vector<std::function<void()>> fRequests;
+  std::atomic<bool>& fEnabled;  // the watcher's public flag
+};
+
+struct QK_DirectoryWatcher::Impl::Entry {
   QK_Handler* handler;
   int32_t code;
   void* userData;
@@ -96,11 +182,13 @@ struct QK_DirectoryWatcher::Entry {
   auto Key() const { return std::tie(name, handler, code, userData); }
 };
 
-struct QK_DirectoryWatcher::FolderWatch {
+struct QK_DirectoryWatcher::Impl::FolderWatch {
   std::string folder;
   std::vector<std::unique_ptr<Entry>> entries;  // in Entry::Key order
   QK_Locker lock;
   int wd = -1;
+  // While the folder itself is gone: the watch of the nearest folder above it that exists.
+  int ancestorWd = -1;
   // Registered entries that are folders: the kernel watch of each and the entry's name.
   std::vector<std::pair<int, std::string>> folderEntries;
 
@@ -125,26 +213,45 @@ QK_DirectoryWatcher* QK_DirectoryWatcher::Shared() {
   return gWatcher;
 }
 
-QK_DirectoryWatcher::QK_DirectoryWatcher() {
+QK_DirectoryWatcher::QK_DirectoryWatcher() : fImpl(new Impl(fEnabled)) {}
+
+QK_DirectoryWatcher::Impl::Impl(std::atomic<bool>& enabled) : fEnabled(enabled) {
   fInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   fWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (fInotify >= 0 && fWake >= 0)
     QK_StartThread(ThreadMain, this, QK_THREAD_PRIORITY_NORMAL);
 }
 
-QK_DirectoryWatcher::FolderWatch* QK_DirectoryWatcher::FindWatch(const std::string& folder) const {
+void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* userData,
+                                    const char* path) {
+  fImpl->WatchFile(handler, code, userData, path);
+}
+
+void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* userData,
+                                       const char* path, bool includeSubfolders) {
+  fImpl->StopWatching(handler, code, userData, path, includeSubfolders);
+}
+
+void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) { fImpl->RemoveView(handler); }
+void QK_DirectoryWatcher::IgnorePath(const char* path) { fImpl->IgnorePath(path); }
+void QK_DirectoryWatcher::StopIgnoringPath(const char* path) { fImpl->StopIgnoringPath(path); }
+void QK_DirectoryWatcher::Flush() { fImpl->Flush(); }
+int32_t QK_DirectoryWatcher::CountFolderWatches() const { return fImpl->CountFolderWatches(); }
+
+QK_DirectoryWatcher::Impl::FolderWatch*
+QK_DirectoryWatcher::Impl::FindWatch(const std::string& folder) const {
   auto it = std::lower_bound(fWatches.begin(), fWatches.end(), folder,
                              [](const FolderWatch* w, const std::string& f) { return w->folder < f; });
   return (it != fWatches.end() && (*it)->folder == folder) ? *it : nullptr;
 }
 
-int32_t QK_DirectoryWatcher::CountFolderWatches() const {
+int32_t QK_DirectoryWatcher::Impl::CountFolderWatches() const {
   QK_LockHolder hold(fFolderLock);
   return static_cast<int32_t>(fWatches.size());
 }
 
-void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* userData,
-                                    const char* path) {
+void QK_DirectoryWatcher::Impl::WatchFile(QK_Handler* handler, int32_t code, void* userData,
+                                          const char* path) {
   if (!path || !path[0])
     return;
   auto entry = std::make_unique<Entry>();
@@ -185,14 +292,15 @@ void QK_DirectoryWatcher::WatchFile(QK_Handler* handler, int32_t code, void* use
   }
 }
 
-void QK_DirectoryWatcher::StopFolderWatch(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::StopFolderWatch(FolderWatch* watch) {
   // Under the folder lock: out of the list now, freed by the watcher thread after its last read.
   fWatches.erase(std::remove(fWatches.begin(), fWatches.end(), watch), fWatches.end());
   Queue([this, watch] { End(watch); });
 }
 
-void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* userData,
-                                       const char* path, bool includeSubfolders) {
+void QK_DirectoryWatcher::Impl::StopWatching(QK_Handler* handler, int32_t code,
+                                             void* userData, const char* path,
+                                             bool includeSubfolders) {
   QK_LockHolder hold(fFolderLock);
   if (!path) {
     std::vector<FolderWatch*> emptied;
@@ -241,7 +349,7 @@ void QK_DirectoryWatcher::StopWatching(QK_Handler* handler, int32_t code, void* 
     StopFolderWatch(watch);
 }
 
-void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) {
+void QK_DirectoryWatcher::Impl::RemoveView(QK_Handler* handler) {
   QK_LockHolder hold(fFolderLock);
   std::vector<FolderWatch*> emptied;
   for (FolderWatch* watch : fWatches) {
@@ -257,9 +365,9 @@ void QK_DirectoryWatcher::RemoveView(QK_Handler* handler) {
     StopFolderWatch(watch);
 }
 
-bool QK_DirectoryWatcher::StillRegistered(const std::string& folder, const std::string& name,
-                                          QK_Handler* handler, int32_t code,
-                                          void* userData) const {
+bool QK_DirectoryWatcher::Impl::StillRegistered(const std::string& folder,
+                                                const std::string& name, QK_Handler* handler,
+                                                int32_t code, void* userData) const {
   QK_LockHolder hold(fFolderLock);
   FolderWatch* watch = FindWatch(folder);
   if (!watch)
@@ -273,19 +381,19 @@ bool QK_DirectoryWatcher::StillRegistered(const std::string& folder, const std::
 // Ignore list
 // ================================================================================================
 
-void QK_DirectoryWatcher::IgnorePath(const char* path) {
+void QK_DirectoryWatcher::Impl::IgnorePath(const char* path) {
   if (!path)
     return;
   QK_LockHolder hold(fIgnoreLock);
   fIgnored.insert(std::upper_bound(fIgnored.begin(), fIgnored.end(), std::string(path)), path);
 }
 
-bool QK_DirectoryWatcher::IsIgnored(const std::string& path) const {
+bool QK_DirectoryWatcher::Impl::IsIgnored(const std::string& path) const {
   QK_LockHolder hold(fIgnoreLock);
   return std::binary_search(fIgnored.begin(), fIgnored.end(), path);
 }
 
-void QK_DirectoryWatcher::StopIgnoringPath(const char* path) {
+void QK_DirectoryWatcher::Impl::StopIgnoringPath(const char* path) {
   if (!path || !IsIgnored(path))
     return;
   const Stamp now = stamp_of(path);
@@ -314,7 +422,7 @@ void QK_DirectoryWatcher::StopIgnoringPath(const char* path) {
 // The watcher thread
 // ================================================================================================
 
-void QK_DirectoryWatcher::Queue(std::function<void()> request) {
+void QK_DirectoryWatcher::Impl::Queue(std::function<void()> request) {
   {
     std::lock_guard<std::mutex> hold(fRequestLock);
     fRequests.push_back(std::move(request));
@@ -325,7 +433,7 @@ void QK_DirectoryWatcher::Queue(std::function<void()> request) {
   }
 }
 
-void QK_DirectoryWatcher::Flush() {
+void QK_DirectoryWatcher::Impl::Flush() {
   if (fInotify < 0 || fWake < 0)
     return;
   std::mutex lock;
@@ -333,6 +441,7 @@ void QK_DirectoryWatcher::Flush() {
   bool finished = false;
   Queue([&] {
     ReadEvents();
+    DeliverModifies(true);
     std::lock_guard<std::mutex> hold(lock);
     finished = true;
     done.notify_all();
@@ -341,11 +450,11 @@ void QK_DirectoryWatcher::Flush() {
   done.wait(hold, [&] { return finished; });
 }
 
-int QK_DirectoryWatcher::ThreadMain(void* argument) {
-  auto* self = static_cast<QK_DirectoryWatcher*>(argument);
+int QK_DirectoryWatcher::Impl::ThreadMain(void* argument) {
+  auto* self = static_cast<QK_DirectoryWatcher::Impl*>(argument);
   for (;;) {
     pollfd fds[2] = {{self->fWake, POLLIN, 0}, {self->fInotify, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, self->MillisecondsToNextModify()) < 0) {
       if (errno == EINTR)
         continue;
       break;
@@ -364,11 +473,12 @@ int QK_DirectoryWatcher::ThreadMain(void* argument) {
       for (auto& request : requests)
         request();
     }
+    self->DeliverModifies(false);
   }
   return 0;
 }
 
-int QK_DirectoryWatcher::AcquireWatch(const std::string& folder, uint32_t events) {
+int QK_DirectoryWatcher::Impl::AcquireWatch(const std::string& folder, uint32_t events) {
   // Masks add up: one folder may be read for its files and for its own entry at once.
   const int wd = inotify_add_watch(fInotify, folder.c_str(), events | IN_MASK_ADD | IN_ONLYDIR);
   if (wd >= 0)
@@ -376,7 +486,7 @@ int QK_DirectoryWatcher::AcquireWatch(const std::string& folder, uint32_t events
   return wd;
 }
 
-void QK_DirectoryWatcher::ReleaseWatch(int wd) {
+void QK_DirectoryWatcher::Impl::ReleaseWatch(int wd) {
   auto it = fWatchUses.find(wd);
   if (wd < 0 || it == fWatchUses.end())
     return;
@@ -386,16 +496,18 @@ void QK_DirectoryWatcher::ReleaseWatch(int wd) {
   }
 }
 
-void QK_DirectoryWatcher::ReleaseWatches(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::ReleaseWatches(FolderWatch* watch) {
   ReleaseWatch(watch->wd);
+  ReleaseWatch(watch->ancestorWd);
+  watch->ancestorWd = -1;
   for (const auto& folderEntry : watch->folderEntries)
     ReleaseWatch(folderEntry.first);
   watch->wd = -1;
   watch->folderEntries.clear();
 }
 
-void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
-  const int wd = AcquireWatch(watch->folder, kFileEvents);
+void QK_DirectoryWatcher::Impl::Begin(FolderWatch* watch) {
+  const int wd = AcquireWatch(watch->folder, kWatchEvents);
   QK_LockHolder hold(fFolderLock);
   const bool listed = std::find(fWatches.begin(), fWatches.end(), watch) != fWatches.end();
   if (wd >= 0) {
@@ -411,9 +523,10 @@ void QK_DirectoryWatcher::Begin(FolderWatch* watch) {
   }
 }
 
-void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const std::string& name,
-                                              const std::string& target) {
-  const int wd = AcquireWatch(target, kFolderEvents);
+void QK_DirectoryWatcher::Impl::AddFolderEntryWatch(const std::string& folder,
+                                                    const std::string& name,
+                                                    const std::string& target) {
+  const int wd = AcquireWatch(target, kFolderEvents | IN_MOVE_SELF);
   if (wd < 0)
     return;
   QK_LockHolder hold(fFolderLock);
@@ -431,7 +544,7 @@ void QK_DirectoryWatcher::AddFolderEntryWatch(const std::string& folder, const s
     list.push_back(folderEntry);
 }
 
-void QK_DirectoryWatcher::End(FolderWatch* watch) {
+void QK_DirectoryWatcher::Impl::End(FolderWatch* watch) {
   {
     QK_LockHolder hold(fFolderLock);
     ReleaseWatches(watch);
@@ -439,13 +552,13 @@ void QK_DirectoryWatcher::End(FolderWatch* watch) {
   delete watch;
 }
 
-void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed) {
+void QK_DirectoryWatcher::Impl::Notice(FolderWatch* watch, const std::string& changed) {
   // Under the folder lock.
   QK_LockHolder entries(watch->lock);
   for (auto& e : watch->entries) {
     if (e->name != changed)
       continue;
-    const std::string full = join(watch->folder, changed);
+    const std::string full = QK_Path::Joined(watch->folder, changed);
     const Stamp now = stamp_of(full);
     if (!is_later(now, e->time) || IsIgnored(full))
       continue;
@@ -468,7 +581,119 @@ void QK_DirectoryWatcher::Notice(FolderWatch* watch, const std::string& changed)
   }
 }
 
-void QK_DirectoryWatcher::ReadEvents() {
+// ================================================================================================
+// Watched folders that go away
+// ================================================================================================
+
+void QK_DirectoryWatcher::Impl::NoticeAll(FolderWatch* watch) {
+  // Under the folder lock.
+  if (!fEnabled || !gMainWnd)
+    return;
+  std::vector<std::string> names;
+  {
+    QK_LockHolder entries(watch->lock);
+    for (const auto& e : watch->entries)
+      if (names.empty() || names.back() != e->name)
+        names.push_back(e->name);
+  }
+  for (const std::string& name : names)
+    Notice(watch, name);
+}
+
+void QK_DirectoryWatcher::Impl::Rearm(FolderWatch* watch) {
+  // Under the folder lock, on the watcher thread.
+  if (watch->wd < 0) {
+    const int wd = AcquireWatch(watch->folder, kWatchEvents);
+    if (wd >= 0) {
+      watch->wd = wd;
+      ReleaseWatch(watch->ancestorWd);
+      watch->ancestorWd = -1;
+      // What changed while the folder was away is read from the files themselves.
+      NoticeAll(watch);
+      return;
+    }
+  }
+  // Until the folder comes back, the nearest folder above it that exists is read for its
+  // return (or for the return of a folder between them).
+  QK_Path above(watch->folder.c_str());
+  for (;;) {
+    above = above.ParentFolder();
+    const char* folder = above.IsEmpty() ? "/" : above.Buffer();
+    const int wd = AcquireWatch(folder, kAncestorEvents);
+    if (wd >= 0) {
+      ReleaseWatch(watch->ancestorWd);
+      watch->ancestorWd = wd;
+      return;
+    }
+    if (above.IsEmpty())
+      return;
+  }
+}
+
+void QK_DirectoryWatcher::Impl::Forget(int wd) {
+  // Under the folder lock: the kernel dropped the watch (its folder was deleted, or the watch
+  // was removed after the folder moved away).
+  fWatchUses.erase(wd);
+  std::vector<FolderWatch*> orphaned;
+  for (FolderWatch* w : fWatches) {
+    if (w->wd == wd) {
+      w->wd = -1;
+      orphaned.push_back(w);
+    } else if (w->ancestorWd == wd) {
+      w->ancestorWd = -1;
+      orphaned.push_back(w);
+    }
+    auto& list = w->folderEntries;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& fe) { return fe.first == wd; }),
+               list.end());
+  }
+  for (FolderWatch* w : orphaned)
+    Rearm(w);
+}
+
+// ================================================================================================
+// Reading the kernel's notices
+// ================================================================================================
+
+void QK_DirectoryWatcher::Impl::QueueModify(int wd, const std::string& name) {
+  for (const PendingModify& p : fModifies)
+    if (p.wd == wd && p.name == name)
+      return;  // due at the first write's deadline, however many follow
+  fModifies.push_back({wd, name, std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(kModifyQuietMs)});
+}
+
+int QK_DirectoryWatcher::Impl::MillisecondsToNextModify() const {
+  if (fModifies.empty())
+    return -1;
+  auto next = fModifies.front().due;
+  for (const PendingModify& p : fModifies)
+    next = std::min(next, p.due);
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+      next - std::chrono::steady_clock::now());
+  return wait.count() < 0 ? 0 : static_cast<int>(wait.count()) + 1;
+}
+
+void QK_DirectoryWatcher::Impl::DeliverModifies(bool all) {
+  if (fModifies.empty())
+    return;
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<PendingModify> due;
+  auto keep = std::partition(fModifies.begin(), fModifies.end(),
+                             [&](const PendingModify& p) { return !all && p.due > now; });
+  due.assign(keep, fModifies.end());
+  fModifies.erase(keep, fModifies.end());
+  QK_LockHolder hold(fFolderLock);
+  if (!fEnabled || !gMainWnd)
+    return;
+  for (const PendingModify& p : due)
+    for (FolderWatch* watch : fWatches)
+      if (watch->wd == p.wd)
+        Notice(watch, p.name);
+}
+
+void QK_DirectoryWatcher::Impl::ReadEvents() {
   alignas(inotify_event) char buffer[32768];
   for (;;) {
     const ssize_t n = read(fInotify, buffer, sizeof buffer);
@@ -479,23 +704,49 @@ void QK_DirectoryWatcher::ReadEvents() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       QK_LockHolder hold(fFolderLock);
       if (event->mask & IN_IGNORED) {
-        // The folder itself went away; its watches read nothing more.
-        fWatchUses.erase(event->wd);
-        for (FolderWatch* w : fWatches) {
-          if (w->wd == event->wd)
-            w->wd = -1;
-          auto& list = w->folderEntries;
-          list.erase(std::remove_if(list.begin(), list.end(),
-                                    [&](const auto& fe) { return fe.first == event->wd; }),
-                     list.end());
-        }
+        Forget(event->wd);
         continue;
+      }
+      if (event->mask & IN_MOVE_SELF) {
+        // The kernel answers with IN_IGNORED, which re-arms the watches that read it.
+        inotify_rm_watch(fInotify, event->wd);
+        continue;
+      }
+      const bool named = event->len > 0 && event->name[0];
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
+        // A vanished watched folder, or one above it, came back.
+        std::vector<FolderWatch*> waiting;
+        for (FolderWatch* watch : fWatches)
+          if (watch->ancestorWd == event->wd)
+            waiting.push_back(watch);
+        for (FolderWatch* watch : waiting)
+          Rearm(watch);
+        // A registered folder entry came back: its contents are read again.
+        if (named && (event->mask & IN_ISDIR)) {
+          for (FolderWatch* watch : fWatches) {
+            if (watch->wd != event->wd)
+              continue;
+            bool registered = false, watched = false;
+            {
+              QK_LockHolder entries(watch->lock);
+              for (const auto& e : watch->entries)
+                registered = registered || e->name == event->name;
+              for (const auto& fe : watch->folderEntries)
+                watched = watched || fe.second == event->name;
+            }
+            if (registered && !watched)
+              AddFolderEntryWatch(watch->folder, event->name,
+                                  QK_Path::Joined(watch->folder, event->name));
+          }
+        }
       }
       if (!fEnabled || !gMainWnd)
         continue;
+      const bool nameable = named && utf16_units(event->name) < kMaxNameUnits;
+      if ((event->mask & kModifyEvents) && nameable)
+        QueueModify(event->wd, event->name);
       // A file of a watched folder.
-      if ((event->mask & kFileEvents) && event->len > 0 && event->name[0] &&
-          utf16_units(event->name) < kMaxNameUnits) {
+      if ((event->mask & kFileEvents) && nameable) {
         const std::string changed = event->name;
         for (FolderWatch* watch : fWatches)
           if (watch->wd == event->wd)

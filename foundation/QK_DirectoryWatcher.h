@@ -1,24 +1,16 @@
 #pragma once
 // QK_DirectoryWatcher: tells handlers when a file they depend on was changed by someone else.
 // A registrant names a handler, a message code, a user-data pointer and a file path; when the
-// file's modification time moves forward (or its size changes at the same time), the handler gets
-// a QK_Message with that code on the main thread, holding "path" (the changed file), "UserData"
-// and "handler". The program's own writes stay unreported while their path is on the ignore list.
+// file's modification time moves forward (or its size, inode or change time changes at the same
+// time), the handler gets a QK_Message with that code on the main thread, holding "path" (the
+// changed file), "UserData" and "handler". The program's own writes stay unreported while their path is on the ignore list.
 //
 // One watcher per process, with one thread that reads the kernel's change notices (inotify) for
 // every watched folder; reports reach the main thread through its queue, and only while the main
 // window exists.
 
-#include "foundation/QK_Locker.h"
-
 #include <atomic>
-#include <functional>
-#include <map>
-#include <mutex>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 class QK_Handler;
 
@@ -46,7 +38,8 @@ public:
   void StopIgnoringPath(const char* path);
 
   // Waits until the watcher thread has handled every request and every change notice that came
-  // before the call (tests use it instead of sleeping).
+  // before the call, reporting writes still waiting for their writer's close at once (tests use
+  // it instead of sleeping).
   void Flush();
   // Number of folders watched.
   int32_t CountFolderWatches() const;
@@ -55,36 +48,9 @@ public:
   // own and restore the previous value.
   std::atomic<bool> fEnabled{true};
 
-  struct Entry;
-  struct FolderWatch;
-
 private:
+  struct Impl;
   QK_DirectoryWatcher();
-  static int ThreadMain(void* watcher);
-  void Queue(std::function<void()> request);
-  void Begin(FolderWatch* watch);
-  void End(FolderWatch* watch);
-  void AddFolderEntryWatch(const std::string& folder, const std::string& name,
-                           const std::string& target);
-  int AcquireWatch(const std::string& folder, uint32_t events);
-  void ReleaseWatch(int wd);
-  void ReleaseWatches(FolderWatch* watch);
-  void ReadEvents();
-  void Notice(FolderWatch* watch, const std::string& changed);
-  void StopFolderWatch(FolderWatch* watch);
-  FolderWatch* FindWatch(const std::string& folder) const;  // under fFolderLock
-  bool IsIgnored(const std::string& path) const;
-  bool StillRegistered(const std::string& folder, const std::string& name, QK_Handler* handler,
-                       int32_t code, void* userData) const;
 
-  mutable QK_Locker fFolderLock;
-  std::vector<FolderWatch*> fWatches;  // owned; in folder order
-  mutable QK_Locker fIgnoreLock;
-  std::vector<std::string> fIgnored;   // sorted, repeats allowed
-
-  int fInotify = -1;
-  std::map<int, int> fWatchUses;  // users of each kernel watch; watcher thread only
-  int fWake = -1;
-  std::mutex fRequestLock;
-  std::vector<std::function<void()>> fRequests;
+  Impl* fImpl;  // lives as long as the process, as the watcher does
 };

@@ -1,5 +1,7 @@
 #include "foundation/QK_FileFinder.h"
 
+#include "foundation/QK_Path.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -30,11 +32,6 @@ bool any_part(const QK_StringList& list, const std::string& name) {
   return false;
 }
 
-std::string join(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/' || name[0] == '/')
-    return folder + name;
-  return folder + "/" + name;
-}
 
 struct Entry {
   std::string name;
@@ -74,7 +71,7 @@ int32_t QK_FileFinder::Search(const char* folderText) {
     Entry entry{e->d_name, false, false};
     if (entry.name == "." || entry.name == "..")
       continue;
-    const std::string full = join(folder, entry.name);
+    const std::string full = QK_Path::Joined(folder, entry.name);
     struct stat st {};
     if (lstat(full.c_str(), &st) == 0) {
       entry.link = S_ISLNK(st.st_mode);
@@ -94,7 +91,7 @@ int32_t QK_FileFinder::Search(const char* folderText) {
   for (const Entry& entry : entries) {
     if (fSkipHidden && entry.name[0] == '.')
       continue;
-    const std::string full = join(folder, entry.name);
+    const std::string full = QK_Path::Joined(folder, entry.name);
     if (entry.folder) {
       if (fRecursive && !entry.link) {
         const int32_t result = Search(full.c_str());

@@ -1,6 +1,7 @@
 #include "foundation/QK_FileStream.h"
 
 #include "foundation/Localize.h"
+#include "foundation/QK_Text_p.h"
 
 #include "base/BFileReplacement.h"
 
@@ -14,13 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
+using qk_text::is_space;
 
 FILE* QK_OpenFile(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
@@ -156,83 +151,48 @@ bool QK_FileStream::ReadChar(char* out) {
 }
 
 // Skips white space and takes the longest prefix of a number: [sign] digits, and with
-// `allowFraction` the decimal float syntax with a fraction and an exponent. The byte after it
-// stays unread.
+// `allowFraction` the decimal float syntax with a fraction and an exponent. The bytes that may
+// belong to a number are read first; the shared scanner (QK_ScanFloat, or the integer rule)
+// decides how many of them do, and the rest go back. Digits beyond `size` - 1 bytes are read
+// and dropped.
 bool QK_FileStream::ScanNumber(char* text, int32_t size, bool allowFraction) {
   int c;
   do c = std::fgetc(fFile);
   while (c != EOF && is_space(c));
-  int32_t n = 0;
-  const auto take = [&](int ch) {
-    if (n < size - 1) text[n++] = static_cast<char>(ch);
+  const long start = c == EOF ? -1 : std::ftell(fFile) - 1;
+  const auto candidate = [&](int ch) {
+    return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' ||
+           (allowFraction && (ch == '.' || ch == 'e' || ch == 'E'));
   };
-  if (c == '+' || c == '-') {
-    take(c);
-    c = std::fgetc(fFile);
-  }
-  bool any = false;
-  for (; c >= '0' && c <= '9'; c = std::fgetc(fFile)) {
-    take(c);
-    any = true;
-  }
-  if (allowFraction && c == '.') {
-    take(c);
-    for (c = std::fgetc(fFile); c >= '0' && c <= '9'; c = std::fgetc(fFile)) {
-      take(c);
-      any = true;
-    }
-  }
-  if (allowFraction && any && (c == 'e' || c == 'E')) {
-    // An exponent counts only with digits; otherwise its bytes go back.
-    const long mark = std::ftell(fFile) - 1;
-    const int32_t keep = n;
-    take(c);
-    c = std::fgetc(fFile);
-    if (c == '+' || c == '-') {
-      take(c);
-      c = std::fgetc(fFile);
-    }
-    if (c >= '0' && c <= '9') {
-      for (; c >= '0' && c <= '9'; c = std::fgetc(fFile)) take(c);
-    } else {
-      n = keep;
-      std::fseek(fFile, mark, SEEK_SET);
-      c = EOF;  // nothing to put back
-    }
-  }
-  if (c != EOF) std::ungetc(c, fFile);
+  int32_t n = 0;
+  for (; c != EOF && candidate(c); c = std::fgetc(fFile))
+    if (n < size - 1) text[n++] = static_cast<char>(c);
   text[n] = 0;
+  const char* end = text;
+  const bool any = allowFraction ? QK_ScanFloat(end, nullptr) : qk_text::scan_integer(end);
+  const int32_t used = any ? static_cast<int32_t>(end - text) : 0;
+  if (used < n && start >= 0) {
+    std::fseek(fFile, start + used, SEEK_SET);  // the bytes after the number are read again
+  } else if (c != EOF) {
+    std::ungetc(c, fFile);
+  }
+  text[used] = 0;
   return any;
 }
 
 bool QK_FileStream::ReadInt(int32_t* out) {
   char text[64];
-  if (!fFile || !ScanNumber(text, sizeof text, false)) return false;
-  errno = 0;
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (out) *out = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-  return true;
+  return fFile && ScanNumber(text, sizeof text, false) && qk_text::to_int32(text, out);
 }
 
 bool QK_FileStream::ReadUInt(uint32_t* out) {
   char text[64];
-  if (!fFile || !ScanNumber(text, sizeof text, false)) return false;
-  // As "%u": a negative text wraps around.
-  const long long v = std::strtoll(text, nullptr, 10);
-  if (out) *out = static_cast<uint32_t>(v);
-  return true;
+  return fFile && ScanNumber(text, sizeof text, false) && qk_text::to_uint32(text, out);
 }
 
 bool QK_FileStream::ReadFloat(float* out) {
   char text[400];
-  if (!fFile || !ScanNumber(text, sizeof text, true)) return false;
-  const char* begin = text[0] == '+' ? text + 1 : text;
-  double v = 0;
-  const auto r = std::from_chars(begin, begin + std::strlen(begin), v);
-  if (r.ec == std::errc::result_out_of_range) v = begin[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-  else if (r.ec != std::errc()) return false;
-  if (out) *out = static_cast<float>(v);
-  return true;
+  return fFile && ScanNumber(text, sizeof text, true) && qk_text::to_float(text, out);
 }
 
 bool QK_FileStream::ReadToken(int32_t size, char* destination) {

@@ -19,7 +19,7 @@ class QK_FileStream : public QK_IoStream {
   ~QK_FileStream() override;
 
   // 0, -3 for a null path or mode, -6 when the file cannot be opened.
-  int32_t Open(const char* path, const char* mode);
+  [[nodiscard]] int32_t Open(const char* path, const char* mode);
   // Closes and answers whether everything written since Open reached the file (short writes,
   // flush and close all checked). True for a stream opened for reading.
   [[nodiscard]] bool CloseChecked();

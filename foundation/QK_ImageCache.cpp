@@ -119,6 +119,17 @@ bool QK_ImageCache::Add(const char* path, void* data, uint64_t size) {
     Touch(entry);
     return true;
   }
+  if (entry->fData == data) {
+    // The same object again, also while in use: releasing it would free what the cache keeps
+    // and its users read, and refusing would tell the caller it still owns it.
+    fInUse -= std::min(fInUse, entry->fSize);
+    if (fInUse + size > fLimit)
+      MakeRoom(fInUse + size - fLimit, entry);
+    fInUse += size;
+    entry->fSize = size;
+    Touch(entry);
+    return true;
+  }
   if (entry->fUses > 0)
     return false;
   fInUse -= std::min(fInUse, entry->fSize);
@@ -167,23 +178,29 @@ bool QK_ImageCache::Get(const char* path, void** data, uint64_t* size) {
   return true;
 }
 
-void QK_ImageCache::Release(const char* path) {
+void QK_ImageCache::Release(const char* path, const void* data) {
   if (!path)
     return;
   QK_LockHolder hold(fLock);
-  // A holder of data removed meanwhile releases it here.
-  for (auto it = fRetired.begin(); it != fRetired.end(); ++it) {
-    if (std::strcmp((*it)->Buffer(), path) == 0) {
-      if (--(*it)->fUses <= 0) {
-        (*it)->ReleaseData();
-        fRetired.erase(it);
-      }
+  const int32_t index = Find(path);
+  if (index >= 0) {
+    QK_ImageCacheEntry* entry = fEntries[index].get();
+    if (entry->fUses > 0 && (!data || entry->fData == data)) {
+      --entry->fUses;
       return;
     }
   }
-  const int32_t index = Find(path);
-  if (index >= 0 && fEntries[index]->fUses > 0)
-    --fEntries[index]->fUses;
+  // A holder of data removed meanwhile releases it here.
+  for (auto it = fRetired.begin(); it != fRetired.end(); ++it) {
+    QK_ImageCacheEntry* entry = it->get();
+    if (std::strcmp(entry->Buffer(), path) != 0 || (data && entry->fData != data))
+      continue;
+    if (--entry->fUses <= 0) {
+      entry->ReleaseData();
+      fRetired.erase(it);
+    }
+    return;
+  }
 }
 
 bool QK_ImageCache::Purge(const char* path) {

@@ -53,14 +53,17 @@ public:
   uint64_t InUse() const;
 
   // Stores data of `size` bytes under path (the cache then owns it); null data makes or touches
-  // an empty entry. False for a null path, or when the path's entry is in use (the caller then
-  // still owns its data).
-  bool Add(const char* path, void* data, uint64_t size);
+  // an empty entry, and the data the entry already holds only has its size and time updated.
+  // False for a null path, or when the path's entry is in use (the caller then still owns its
+  // data).
+  [[nodiscard]] bool Add(const char* path, void* data, uint64_t size);
   // Hands out the path's data (reloading it when it was dropped) and counts one user, to be
   // balanced by Release. False, counting no user, when there is no data.
   bool Get(const char* path, void** data, uint64_t* size);
-  // One user fewer (never below 0).
-  void Release(const char* path);
+  // One user fewer (never below 0) for the entry whose data Get handed out: pass that data, as an
+  // entry removed while in use and a new entry of the same path then both hold users. Without
+  // data, the path's current entry when it has users, else the oldest removed one still in use.
+  void Release(const char* path, const void* data = nullptr);
   // Drops the data of the path's entry when it has no users; true when it did.
   bool Purge(const char* path);
   // Drops the data of every entry without users.

@@ -17,13 +17,14 @@ int32_t QK_FormatTokenFloat(double v, char* out) {
   if (std::fabs(v) < 2147483647.0) {
     const int32_t n = static_cast<int32_t>(v > 0 ? v + 0.5 : v - 0.5);
     if (std::fabs(v - n) < 1e-6) {
-      const auto r = std::to_chars(out, out + 63, n);
+      const auto r = std::to_chars(out, out + kTokenFloatRoom - 1, n);
       *r.ptr = 0;
       return static_cast<int32_t>(r.ptr - out);
     }
   }
   // "%f": six decimals, '.' whatever the locale; then the trailing zeros go, the point stays.
-  const auto r = std::to_chars(out, out + 62, v, std::chars_format::fixed, 6);
+  // DBL_MAX has 309 digits before the point.
+  const auto r = std::to_chars(out, out + kTokenFloatRoom - 1, v, std::chars_format::fixed, 6);
   char* end = r.ec == std::errc() ? r.ptr : out;
   while (end > out && end[-1] == '0') --end;
   *end = 0;
@@ -189,7 +190,7 @@ void QK_IoStream::WriteInt(int32_t v) {
 
 void QK_IoStream::WriteFloat(float v) {
   if (fReading) return;
-  char text[64];
+  char text[kTokenFloatRoom];
   Write(text, QK_FormatTokenFloat(v, text));
 }
 
@@ -245,21 +246,23 @@ void QK_IoStream::WriteColorVector(const QK_ColorVector& c) {
 
 void QK_IoStream::WriteQuotedString(const char* text) {
   if (fReading) return;
-  QK_String quoted("\"");
-  if (text) {
-    QK_String body(text);
-    if (fEscapeQuotes) {
-      body.Replace("\\", "\\\\");
-      body.Replace("\"", "\\\"");
-    }
-    quoted.Append(body);
+  std::string quoted = "\"";
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (fEscapeQuotes && (*p == '\\' || *p == '"')) quoted += '\\';
+    quoted += *p;
   }
-  quoted.AppendChar('"');
-  Write(quoted.Buffer(), quoted.Length());
+  quoted += '"';
+  Write(quoted.data(), static_cast<int32_t>(quoted.size()));
 }
 
 void QK_IoStream::WritePath(const char* path) {
   if (fReading) return;
+  for (const char* p = path ? path : ""; *p; ++p) {
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) {
+      WriteQuotedString("");
+      return;
+    }
+  }
   QK_Path copy = QK_Path::FromStoredText(path ? path : "");
   if (IsFileBased() && FilePath()) {
     const QK_Path folder = QK_Path(FilePath()).ParentFolder();

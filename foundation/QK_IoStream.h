@@ -82,7 +82,9 @@ class QK_IoStream : public QK_Object {
   void WriteColor(const rgb_color& c);
   void WriteColorVector(const QK_ColorVector& c);
   void WriteQuotedString(const char* text);
-  // Quoted, relative to the folder of the stream's file when it lies in or below it.
+  // Quoted, relative to the folder of the stream's file when it lies in or below it. A path
+  // holding a control character (a line end would come back changed, and the format has no
+  // escape for it) is refused: the empty path is written in its place.
   void WritePath(const char* path);
 
   // --- JSON for a single-quoted script string literal; members end in ",\" + LF
@@ -114,5 +116,6 @@ class QK_IoStream : public QK_Object {
 
 // The number rule of the token format: NaN as 0, infinities as 1000000, values within 1e-6 of an
 // integer as that integer, else "%f" without trailing zeros (the point stays). Writes into `out`
-// (at least 64 bytes) and returns the length.
+// (at least kTokenFloatRoom bytes, room for any double) and returns the length.
+constexpr int32_t kTokenFloatRoom = 320;
 int32_t QK_FormatTokenFloat(double v, char* out);

@@ -1,5 +1,7 @@
 #include "foundation/QK_Locker.h"
 
+#include "foundation/QK_Path.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // ================================================================================================
@@ -22,17 +23,8 @@ std::string lock_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/')
     return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = (tmp && tmp[0] == '/') ? tmp : "/tmp";
-  folder += "/kivo-locks-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::string();
-  // In a shared folder someone else may have made the name first: use it only when it is ours.
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-      (st.st_mode & 0077) != 0)
-    return std::string();
-  return folder;
+  const std::string name = "kivo-locks-" + std::to_string(getuid());
+  return QK_Path::PrivateTempFolder(name.c_str()).Buffer();
 }
 
 } // namespace
@@ -57,20 +49,32 @@ QK_NamedMutex* QK_CreateNamedMutex(const char* name, bool* alreadyExisted) {
   file += ".lock";
   const std::string path = folder + "/" + file;
 
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0)
+  // Existence is decided under the folder's gate: converting the exclusive lock to a shared one
+  // is not atomic (flock drops the old lock first), and a second opener must not slip into that
+  // moment and also find the name free.
+  const int gate = open((folder + "/kivo-mutex.gate").c_str(),
+                        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (gate < 0)
     return nullptr;
-  // Every open handle holds a shared lock, so an exclusive try succeeds only for the first one.
-  bool existed = false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) {
-      close(fd);
+  while (flock(gate, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(gate);
       return nullptr;
     }
-    existed = true;
   }
-  if (flock(fd, LOCK_SH) != 0) {
-    close(fd);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Every open handle holds a shared lock, so an exclusive try succeeds only for the first one.
+  bool existed = false;
+  bool ok = fd >= 0;
+  if (ok && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    existed = true;
+    ok = errno == EWOULDBLOCK;
+  }
+  ok = ok && flock(fd, LOCK_SH) == 0;
+  close(gate);  // releases the gate
+  if (!ok) {
+    if (fd >= 0)
+      close(fd);
     return nullptr;
   }
   if (alreadyExisted)

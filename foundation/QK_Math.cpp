@@ -186,7 +186,8 @@ float QK_Noise3(QK_Vector3& point, float amplitude, float scale) {
 }
 
 float QK_FractalNoise(const QK_Vector3& point, float amplitude, float scale) {
-  if (amplitude < 1e-6f)
+  // An infinite scale never halves below the limit (scripts pass math.huge): no noise at all.
+  if (amplitude < 1e-6f || !std::isfinite(amplitude) || !std::isfinite(scale))
     return 0.0f;
   const float limit = std::min(0.001f, scale / 1000.0f);
   float sum = 0.0f;
@@ -204,7 +205,7 @@ float QK_FractalNoise(const QK_Vector3& point, float amplitude, float scale) {
 QK_Vector3 QK_NoiseVector3(const QK_Vector3& point, float amplitude, float scale) {
   QK_Vector3 r;
   r.x = r.y = r.z = 0.0f;
-  if (amplitude < 1e-6f)
+  if (amplitude < 1e-6f || !std::isfinite(amplitude) || !std::isfinite(scale))
     return r;
   QK_Vector3 p = point;
   r.x = QK_Noise3(p, amplitude, scale);
@@ -219,6 +220,8 @@ QK_Vector3 QK_NoiseVector3(const QK_Vector3& point, float amplitude, float scale
 }
 
 QK_Vector2 QK_NoiseVector2(const QK_Vector2& point, float amplitude, float scale, int32_t seed) {
+  if (!std::isfinite(amplitude) || !std::isfinite(scale))
+    return QK_Vector2(0.0f, 0.0f);
   QK_Vector3 q;
   q.x = point.x;
   q.y = point.y;

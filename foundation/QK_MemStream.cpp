@@ -1,5 +1,7 @@
 #include "foundation/QK_MemStream.h"
 
+#include "foundation/QK_Text_p.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,9 +11,7 @@
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using qk_text::is_space;
 
 constexpr int32_t kDefaultCapacity = 2048;
 
@@ -129,34 +129,18 @@ bool QK_MemStream::CollectNumber(bool allowPoint) {
   return n > 0;
 }
 
+// The collected text holds only digits, '-' and '.', so the shared conversion reads it with the
+// narrower syntax of this stream.
 bool QK_MemStream::ReadInt(int32_t* out) {
-  if (!CollectNumber(false)) return false;
-  long long v = 0;
-  const auto r = std::from_chars(fToken, fToken + std::strlen(fToken), v);
-  if (r.ec == std::errc::result_out_of_range) v = fToken[0] == '-' ? INT32_MIN : INT32_MAX;
-  else if (r.ec != std::errc()) return false;
-  if (out) *out = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-  return true;
+  return CollectNumber(false) && qk_text::to_int32(fToken, out);
 }
 
 bool QK_MemStream::ReadUInt(uint32_t* out) {
-  if (!CollectNumber(false)) return false;
-  long long v = 0;
-  const auto r = std::from_chars(fToken, fToken + std::strlen(fToken), v);
-  if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return false;
-  if (out) *out = static_cast<uint32_t>(v);  // as "%u": a negative text wraps around
-  return true;
+  return CollectNumber(false) && qk_text::to_uint32(fToken, out);
 }
 
 bool QK_MemStream::ReadFloat(float* out) {
-  if (!CollectNumber(true)) return false;
-  double v = 0;
-  const auto r = std::from_chars(fToken, fToken + std::strlen(fToken), v,
-                                 std::chars_format::fixed);
-  if (r.ec == std::errc::result_out_of_range) v = fToken[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-  else if (r.ec != std::errc()) return false;
-  if (out) *out = static_cast<float>(v);
-  return true;
+  return CollectNumber(true) && qk_text::to_float(fToken, out);
 }
 
 bool QK_MemStream::CollectToken() {

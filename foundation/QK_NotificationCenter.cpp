@@ -77,37 +77,46 @@ void QK_NotificationCenter::Deliver(int32_t code, QK_Message* message) {
       return;
     snapshot = it->second;
   }
+  if (!QK_IsMainThread()) {
+    DeliverFromWorker(snapshot, code, message);
+    return;
+  }
   // Each handler is looked up again before its turn, so one that an earlier delivery removed is
   // not called.
-  for (QK_Handler* handler : snapshot)
-    if (IsRegistered(handler, code))
-      DeliverOne(handler, code, message);
-}
-
-void QK_NotificationCenter::DeliverOne(QK_Handler* handler, int32_t code, QK_Message* message) {
-  if (QK_IsMainThread()) {
+  for (QK_Handler* handler : snapshot) {
+    if (!IsRegistered(handler, code))
+      continue;
     if (message)
       handler->SendMessage(message);
     else
       handler->SendMessage(code);
-    return;
   }
+}
+
+void QK_NotificationCenter::DeliverFromWorker(const std::vector<QK_Handler*>& handlers,
+                                              int32_t code, QK_Message* message) {
   if (!gMainWnd)
     return;
-  QK_Message* copy = message ? new QK_Message(*message) : new QK_Message(code);
-  copy->SetPtr("handler", static_cast<const void*>(handler));
+  // One task for all the copies and one wait for it: a wait per handler would add up while the
+  // main thread is not pumping (it may be joining this very worker). The message is copied now:
+  // after the wait the caller's message may be gone.
+  std::shared_ptr<QK_Message> original(message ? new QK_Message(*message) : new QK_Message(code));
   auto delivery = std::make_shared<Delivery>();
-  QK_PostToMainThread([this, handler, code, copy, delivery] {
-    // The handler may have gone while the copy waited in the queue.
-    if (IsRegistered(handler, code))
-      handler->SendMessage(copy);
-    delete copy;
+  QK_PostToMainThread([this, handlers, code, original, delivery] {
+    for (QK_Handler* handler : handlers) {
+      // The handler may have gone while the task waited in the queue or during an earlier copy.
+      if (!IsRegistered(handler, code))
+        continue;
+      QK_Message copy(*original);
+      copy.SetPtr("handler", static_cast<const void*>(handler));
+      handler->SendMessage(&copy);
+    }
     std::lock_guard<std::mutex> hold(delivery->lock);
     delivery->finished = true;
     delivery->done.notify_all();
   });
   // Waiting without limit would deadlock a worker whose main thread waits for it; after the
-  // limit the copy is still delivered, only no longer waited for.
+  // limit the copies are still delivered, only no longer waited for.
   std::unique_lock<std::mutex> hold(delivery->lock);
   delivery->done.wait_for(hold, std::chrono::milliseconds(kSendWaitMs),
                           [&] { return delivery->finished; });

@@ -14,8 +14,8 @@ class QK_Message;
 
 class QK_NotificationCenter {
 public:
-  // How long a post from another thread waits for each delivery before it goes on; the delivery
-  // still happens when the main thread next pumps its queue.
+  // How long a post from another thread waits for its deliveries before it goes on; they still
+  // happen when the main thread next pumps its queue.
   static constexpr int32_t kSendWaitMs = 5000;
 
   // The process-wide centre, made on the first call.
@@ -27,8 +27,9 @@ public:
   void RemoveHandler(QK_Handler* handler, const int32_t* code);
   // Delivers the message to every handler registered for its code. On the main thread the
   // handlers are called at once; from another thread each gets a copy through the main-thread
-  // queue while the main window exists (else nothing is delivered), and the post waits for it
-  // (at most kSendWaitMs). A handler removed before its turn is not called.
+  // queue while the main window exists (else nothing is delivered): all copies are queued as one
+  // task, and the post waits for it once (at most kSendWaitMs in all). A handler removed before
+  // its turn is not called.
   void Post(QK_Message* message);
   // The same for a bare code.
   void PostId(int32_t code);
@@ -39,7 +40,8 @@ public:
 private:
   QK_NotificationCenter() = default;
   void Deliver(int32_t code, QK_Message* message);
-  void DeliverOne(QK_Handler* handler, int32_t code, QK_Message* message);
+  void DeliverFromWorker(const std::vector<QK_Handler*>& handlers, int32_t code,
+                         QK_Message* message);
 
   mutable QK_Locker fLock;
   // Codes in order of first registration, each with its handlers in order of registration. A

@@ -1,10 +1,9 @@
 #include "foundation/QK_Number.h"
 
 #include "foundation/QK_String.h"
+#include "foundation/QK_Text_p.h"
 
-#include <cctype>
 #include <cstdarg>
-#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -45,14 +44,14 @@ char* format_text(const char* format, ...) {
 // sign, digits. Values beyond 64 bits are held at the limit instead of being undefined.
 int64_t leading_integer(const char* text, bool* negative) {
   const char* s = text;
-  while (std::isspace(static_cast<unsigned char>(*s)))
+  while (qk_text::is_space(static_cast<unsigned char>(*s)))
     ++s;
   *negative = false;
   if (*s == '+' || *s == '-')
     *negative = (*s++ == '-');
   uint64_t v = 0;
   bool overflow = false;
-  for (; std::isdigit(static_cast<unsigned char>(*s)); ++s) {
+  for (; *s >= '0' && *s <= '9'; ++s) {
     if (v > (std::numeric_limits<uint64_t>::max() - 9) / 10)
       overflow = true;
     else
@@ -80,23 +79,11 @@ uint32_t text_uint(const char* text) {
   return uint32_t(uint64_t(v));
 }
 
-// The text's leading number with '.' as the decimal point, whatever the process locale.
+// The text's leading number with '.' as the decimal point, whatever the process locale; 0 when
+// there is none.
 float text_float(const char* text) {
-  const char* s = text;
-  while (std::isspace(static_cast<unsigned char>(*s)))
-    ++s;
-  if (*s == '+' && s[1] != '-')
-    ++s;
   float v = 0.0f;
-  const std::from_chars_result r = std::from_chars(s, s + std::strlen(s), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value untouched on overflow; strtof gives +-inf or 0.
-    const bool negative = (*s == '-');
-    double mag = 0.0;
-    std::from_chars(s + (negative ? 1 : 0), s + std::strlen(s), mag);
-    return negative ? -float(mag) : float(mag);
-  }
-  return r.ec == std::errc() ? v : 0.0f;
+  return qk_text::to_float(text, &v) ? v : 0.0f;
 }
 
 // Truncation toward zero into int64, NaN giving 0 and the far ends held at the limits.

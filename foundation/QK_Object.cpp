@@ -29,16 +29,15 @@ QK_Object::~QK_Object() {
   fDescription = nullptr;
   if (!fObservers) return;
 
-  // Callbacks may unregister themselves: stay on a position whose record went away, so that every
-  // other observer is still told exactly once.
+  // The records as they stand now: a callback may remove itself or others, and each record still
+  // present when its turn comes is told exactly once.
   QK_Message message;
   message.Set(QKKeyValueChangeKindKey, "5");
-  int32_t i = 0;
-  while (i < fObservers->Count()) {
-    const int32_t before = fObservers->Count();
-    auto* record = static_cast<QK_ObserverRecord*>(fObservers->Item(i));
+  const std::vector<void*> records(fObservers->Items(), fObservers->Items() + fObservers->Count());
+  for (void* item : records) {
+    if (fObservers->IndexOf(item) < 0) continue;  // removed by an earlier callback
+    auto* record = static_cast<QK_ObserverRecord*>(item);
     record->callback(this, record->key.Buffer(), record->context, &message);
-    if (fObservers->Count() >= before) ++i;
   }
   RemoveAllObservers();
   delete fObservers;

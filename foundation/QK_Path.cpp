@@ -1,6 +1,5 @@
 #include "foundation/QK_Path.h"
 
-#include "foundation/Localize.h"
 
 #include "base/BFileReplacement.h"
 
@@ -42,6 +41,11 @@ QK_Path& QK_Path::Append(const char* component) {
   if (Length() > 0 && !EndsWith("/") && component[0] != '/') QK_String::AppendChar('/');
   QK_String::Append(component);
   return *this;
+}
+
+std::string QK_Path::Joined(const std::string& folder, const std::string& component) {
+  QK_Path path(folder.c_str());
+  return path.Append(component.c_str()).Buffer();
 }
 
 QK_String QK_Path::FileName() const {
@@ -103,29 +107,14 @@ QK_Path QK_Path::MakeUnique(const char* separator) const {
 }
 
 void QK_Path::MakeAbsolute() {
-  std::string text(Buffer());
-  if (text.empty() || text[0] != '/') {
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return;
-    text = std::string(cwd) + (text.empty() ? "" : "/" + text);
-  }
-  // Resolve "." and ".." lexically, as the system's path combination does.
-  std::vector<std::string> parts;
-  size_t start = 1;
-  while (start <= text.size()) {
-    size_t end = text.find('/', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string part = text.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  Set(out.empty() ? "/" : out.c_str());
+  if (IsAbsolute()) return;
+  // Only the working folder goes in front: "." and ".." stay for the kernel, which resolves ".."
+  // after symbolic links where a textual rule would name another file.
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  QK_Path absolute(cwd);
+  if (!IsEmpty()) absolute.Append(Buffer());
+  Set(absolute.Buffer());
 }
 
 QK_Path QK_Path::FromFileURL(const char* url) {
@@ -195,16 +184,6 @@ bool QK_Path::CanRead() const {
   return true;
 }
 
-QK_String QK_Path::KindDescription() const {
-  if (IsFolder()) return QK_String(Localize("/Strings/Folder=Folder"));
-  QK_String ext = Extension();
-  if (ext.IsEmpty()) return QK_String();
-  for (int32_t i = 0; i < ext.Length(); ++i)
-    if (ext[i] >= 'a' && ext[i] <= 'z') ext.MutableBuffer()[i] = static_cast<char>(ext[i] - 32);
-  ext.Append(" File");
-  return ext;
-}
-
 bool QK_Path::IsShortcut() const {
   struct stat st;
   return Length() > 0 && lstat(Buffer(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -254,7 +233,10 @@ bool QK_Path::CopyTo(const char* destination) const {
 }
 
 bool QK_Path::Rename(const char* newName) {
-  if (!newName) return false;
+  // A name, not a path: anything that would leave the folder is refused.
+  if (!newName || !*newName || std::strchr(newName, '/') || std::strchr(newName, '\\') ||
+      std::strcmp(newName, ".") == 0 || std::strcmp(newName, "..") == 0)
+    return false;
   QK_Path target = ParentFolder();
   target.Append(newName);
   if (target == *this) return true;

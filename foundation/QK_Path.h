@@ -4,6 +4,7 @@
 #include "foundation/QK_StringList.h"
 
 #include <cstdint>
+#include <string>
 
 // A file path: a QK_String holding UTF-8 with '/' as the separator, plus the operations that take
 // paths apart and join them and those that ask the file system or change it. A path read from a
@@ -30,6 +31,8 @@ class QK_Path : public QK_String {
   // Appends with a '/' between unless the path is empty, ends with '/' or the component begins
   // with '/'.
   QK_Path& Append(const char* component);
+  // A new path: `folder` with `component` appended as by Append.
+  static std::string Joined(const std::string& folder, const std::string& component);
   QK_String FileName() const;   // after the last '/'; empty without a separator
   QK_String BaseName() const;   // the file name (the whole path without a separator) before its last '.'
   QK_String Extension() const;  // after the last '.' of the last component, lower-cased; else empty
@@ -41,7 +44,8 @@ class QK_Path : public QK_String {
   // The path itself when nothing exists under it, else the first free WithNumber(1..10000); the
   // empty path when all of them are taken.
   QK_Path MakeUnique(const char* separator) const;
-  // Combines a relative path with the current folder, resolving "." and "..".
+  // Puts the current folder before a relative path; "." and ".." stay for the kernel to resolve
+  // (after symbolic links). An absolute path stays as it is.
   void MakeAbsolute();
   bool IsAbsolute() const { return Length() > 0 && Buffer()[0] == '/'; }
   // The path of a "file://" URL with its percent codes decoded; empty for anything else.
@@ -54,7 +58,9 @@ class QK_Path : public QK_String {
   uint32_t CreationTime() const;      // birth time where the file system keeps one, else 0
   int32_t FileSize() const;           // bytes, 0 for a missing file; clamped to the int32 range
   bool CanRead() const;               // absolute, an existing file, opens for reading
-  QK_String KindDescription() const;  // "Folder" (localized) or "<EXT> File"; empty without extension
+  // "Folder" (localized), else the desktop's description of the type the name stands for ("PNG
+  // image"), "<EXT> File" for a type it does not know; empty without extension.
+  QK_String KindDescription() const;
   QK_String LocalizedFolderName() const { return FileName(); }
   bool IsShortcut() const;        // a symbolic link (the shortcuts of this platform)
   QK_Path ResolveShortcut() const;  // the link's target, else the path itself
@@ -62,17 +68,19 @@ class QK_Path : public QK_String {
   // --- file-system changes
   // True when the folder exists or was created (with missing parents when `recursive`). Shared
   // folders are group-writable (0775), others 0755; both pass through the umask.
-  bool CreateFolder(bool shared, bool recursive) const;
+  [[nodiscard]] bool CreateFolder(bool shared, bool recursive) const;
   // Deletes the file; true also when it did not exist.
-  bool Delete() const;
-  // Moves the file or folder into the user's trash (freedesktop layout); false when there is no
-  // trash on the file's device. Never deletes for good.
-  bool MoveToRecycleBin() const;
+  [[nodiscard]] bool Delete() const;
+  // Moves the file or folder into the trash of its mount (freedesktop layout: the home trash, or
+  // the mount's own); false when there is no trash for it. Never deletes for good. ".." is
+  // resolved after symbolic links, as the kernel does.
+  [[nodiscard]] bool MoveToRecycleBin() const;
   // Copies the file, replacing the destination through a temporary file beside it.
   bool CopyTo(const char* destination) const;
   // Renames within the parent folder; on success the path becomes the new one. Fails, touching
-  // nothing, when something already exists under the new name.
-  bool Rename(const char* newName);
+  // nothing, when something already exists under the new name, or when the new name is not a
+  // plain name (empty, ".", "..", or holding '/' or '\\').
+  [[nodiscard]] bool Rename(const char* newName);
   // Makes `shortcutFile` a symbolic link to this path; 0 or -5.
   int32_t CreateShortcut(const char* shortcutFile) const;
 
@@ -93,6 +101,9 @@ class QK_Path : public QK_String {
   // The user's own folder for temporary files, "kivo-<uid>" below $TMPDIR (else /tmp), made with
   // mode 0700; empty when it cannot be made or belongs to someone else.
   static QK_Path TempFolder();
+  // The folder `name` below $TMPDIR (else /tmp), made with mode 0700 when missing; empty when it
+  // cannot be made or is not a real folder of this user closed to everyone else.
+  static QK_Path PrivateTempFolder(const char* name);
   // The given numbered file and the unbroken run of numbered files after it; caller owns.
   static QK_PathList* ImageSequenceFiles(const char* path);
   // Whether the program may write the file or into the folder; never the program's own folder.

@@ -2,6 +2,10 @@
 
 #include "foundation/QK_Path.h"
 
+#include "foundation/Localize.h"
+
+#include <gio/gio.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,20 +61,23 @@ QK_Path QK_Path::ProgramFile() {
 
 QK_Path QK_Path::ProgramFolder() { return ProgramFile().ParentFolder(); }
 
-// The per-user folder for temporary files below $TMPDIR (else /tmp): created with mode 0700 and
-// accepted only when it is a real folder owned by this user, so that nobody else can plant or
-// watch files in it.
-QK_Path QK_Path::TempFolder() {
+QK_Path QK_Path::PrivateTempFolder(const char* name) {
   const char* base = std::getenv("TMPDIR");
   QK_Path folder(base && *base == '/' ? base : "/tmp");
   while (folder.Length() > 1 && folder.EndsWith("/")) folder.Remove(folder.Length() - 1, 1);
-  folder.Append(QK_String::Format("kivo-%u", static_cast<unsigned>(getuid())).Buffer());
+  folder.Append(name);
   if (mkdir(folder.Buffer(), 0700) != 0 && errno != EEXIST) return QK_Path();
+  // In a shared folder someone else may have made the name first, so that they can plant or
+  // watch files in it: it is used only when it is a real folder of ours that only we can enter.
   struct stat st;
   if (lstat(folder.Buffer(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
       (st.st_mode & 077) != 0)
     return QK_Path();
   return folder;
+}
+
+QK_Path QK_Path::TempFolder() {
+  return PrivateTempFolder(QK_String::Format("kivo-%u", static_cast<unsigned>(getuid())).Buffer());
 }
 
 QK_Path QK_Path::NewTempFilePath() {
@@ -137,7 +145,7 @@ bool QK_Path::CanWrite() const {
 }
 
 // ================================================================================================
-// Trash (freedesktop layout, home trash) and show-in-folder
+// The desktop: kind descriptions, the trash and show-in-folder
 // ================================================================================================
 
 namespace {
@@ -158,82 +166,69 @@ std::string percent_encoded(const std::string& path) {
   return out;
 }
 
-QK_Path home_trash() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  QK_Path trash;
-  if (data && *data == '/') {
-    trash = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/') return QK_Path();
-    trash = home;
-    trash.Append(".local/share");
+// The path the kernel means: the working folder put before a relative path, the folder resolved
+// by realpath (symbolic links first, then ".."), the last component kept as it is, so that a link
+// is the item and not its target. Empty when the folder does not exist.
+QK_Path kernel_path(const QK_Path& path) {
+  QK_Path absolute(path);
+  absolute.MakeAbsolute();
+  QK_Path folder = absolute.ParentFolder();
+  QK_String name = absolute.FileName();
+  if (name.IsEmpty() || name.Equals(".") || name.Equals("..")) {  // the item is itself a folder
+    folder = absolute;
+    name.Set("");
   }
-  trash.Append("Trash");
-  return trash;
+  char resolved[PATH_MAX];
+  if (!realpath(folder.IsEmpty() ? "/" : folder.Buffer(), resolved)) return QK_Path();
+  QK_Path out(resolved);
+  if (!name.IsEmpty()) out.Append(name.Buffer());
+  return out;
 }
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
 
 }  // namespace
 
+QK_String QK_Path::KindDescription() const {
+  if (IsFolder()) return QK_String(Localize("/Strings/Folder=Folder"));
+  QK_String ext = Extension();
+  if (ext.IsEmpty()) return QK_String();
+  // The desktop's description of the type the name stands for, from the shared MIME database.
+  gboolean uncertain = FALSE;
+  char* type = g_content_type_guess(Buffer(), nullptr, 0, &uncertain);
+  char* text = type && !uncertain ? g_content_type_get_description(type) : nullptr;
+  QK_String description(text);
+  g_free(text);
+  g_free(type);
+  if (!description.IsEmpty()) return description;
+  // A type the database does not know: "<EXT> File", as Windows names one.
+  for (int32_t i = 0; i < ext.Length(); ++i)
+    if (ext[i] >= 'a' && ext[i] <= 'z') ext.MutableBuffer()[i] = static_cast<char>(ext[i] - 32);
+  ext.Append(" File");
+  return ext;
+}
+
 bool QK_Path::MoveToRecycleBin() const {
   if (Length() == 0) return false;
-  QK_Path source(*this);
-  source.MakeAbsolute();
+  const QK_Path source = kernel_path(*this);
   struct stat st;
-  if (lstat(source.Buffer(), &st) != 0) return false;
-  const QK_Path trash = home_trash();
-  if (trash.IsEmpty()) return false;
-  QK_Path files = trash, info = trash;
-  files.Append("files");
-  info.Append("info");
-  if (!files.CreateFolder(false, true) || !info.CreateFolder(false, true)) return false;
-  chmod(trash.Buffer(), 0700);
-  // Only a trash on the file's own device can take it by renaming; anything else would be a copy
-  // and a delete, which is not what the trash promises.
-  struct stat trashStat;
-  if (stat(files.Buffer(), &trashStat) != 0 || trashStat.st_dev != st.st_dev) return false;
-
-  char date[32];
-  const time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-  const std::string body = "[Trash Info]\nPath=" + percent_encoded(source.Buffer()) +
-                           "\nDeletionDate=" + date + "\n";
-  const QK_String name = source.FileName();
-  for (int n = 1; n < 10000; ++n) {
-    const QK_String entry = n == 1 ? name : QK_String::Format("%s.%d", name.Buffer(), n);
-    QK_Path infoFile = info;
-    infoFile.Append((std::string(entry.Buffer()) + ".trashinfo").c_str());
-    const int fd = open(infoFile.Buffer(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    const bool written = write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
-    if (close(fd) != 0 || !written) {
-      unlink(infoFile.Buffer());
-      return false;
-    }
-    QK_Path target = files;
-    target.Append(entry.Buffer());
-    if (lstat(target.Buffer(), &st) == 0) {  // a leftover without its info file
-      unlink(infoFile.Buffer());
-      continue;
-    }
-    if (rename(source.Buffer(), target.Buffer()) == 0) return true;
-    unlink(infoFile.Buffer());
-    return false;
-  }
-  return false;
+  if (source.IsEmpty() || lstat(source.Buffer(), &st) != 0) return false;
+  // GIO puts the item in the trash of its own mount (the home trash, else the mount's
+  // .Trash/<uid> or .Trash-<uid>) with its info file, and refuses where no trash can be had.
+  std::unique_ptr<GFile, GObjectUnref> file(g_file_new_for_path(source.Buffer()));
+  GError* error = nullptr;
+  const bool moved = g_file_trash(file.get(), nullptr, &error);
+  if (error) g_error_free(error);
+  return moved;
 }
 
 bool QK_ShowInFolder(const char* path) {
   if (!path) return false;
-  QK_Path item(path);
-  item.MakeAbsolute();
+  const QK_Path item = kernel_path(QK_Path(path));
   struct stat st;
-  if (lstat(item.Buffer(), &st) != 0) return false;
+  if (item.IsEmpty() || lstat(item.Buffer(), &st) != 0) return false;
   QK_StringList dbus;
   for (const char* a : {"--session", "--type=method_call", "--dest=org.freedesktop.FileManager1",
                         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1.ShowItems"})

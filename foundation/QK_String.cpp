@@ -1,6 +1,7 @@
 #include "foundation/QK_String.h"
 
 #include "foundation/QK_StringList.h"
+#include "foundation/QK_Text_p.h"
 
 #include <uuid/uuid.h>
 
@@ -12,15 +13,13 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <locale.h>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int32_t kFirstCapacity = 32;
-
-bool is_space(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 int32_t clamp_length(size_t n) {
   // Texts beyond 2 GiB cannot be held: the length is an int32 by design.
@@ -129,10 +128,9 @@ QK_String& QK_String::SetChar(char c) {
 }
 
 QK_String& QK_String::SetWide(const char16_t* text) {
-  fLength = 0;
-  fBuffer[0] = 0;
-  if (!text) return *this;
-  for (; *text; ++text) AppendChar(static_cast<char>(*text & 0xFF));
+  std::string out;
+  for (; text && *text; ++text) out += static_cast<char>(*text & 0xFF);
+  Assign(out.data(), clamp_length(out.size()));
   return *this;
 }
 
@@ -407,19 +405,19 @@ void QK_String::ToLower() {
 
 void QK_String::TrimLeft() {
   int32_t i = 0;
-  while (i < fLength && is_space(static_cast<unsigned char>(fBuffer[i]))) ++i;
+  while (i < fLength && qk_text::is_space(static_cast<unsigned char>(fBuffer[i]))) ++i;
   Remove(0, i);
 }
 
 void QK_String::TrimRight() {
-  while (fLength > 0 && is_space(static_cast<unsigned char>(fBuffer[fLength - 1]))) --fLength;
+  while (fLength > 0 && qk_text::is_space(static_cast<unsigned char>(fBuffer[fLength - 1]))) --fLength;
   fBuffer[fLength] = 0;
 }
 
 void QK_String::RemoveWhitespace() {
   int32_t j = 0;
   for (int32_t i = 0; i < fLength; ++i)
-    if (!is_space(static_cast<unsigned char>(fBuffer[i]))) fBuffer[j++] = fBuffer[i];
+    if (!qk_text::is_space(static_cast<unsigned char>(fBuffer[i]))) fBuffer[j++] = fBuffer[i];
   fLength = j;
   fBuffer[j] = 0;
 }
@@ -434,22 +432,24 @@ void QK_String::RemoveChar(char c) {
 
 void QK_String::Replace(const char* find, const char* replacement) {
   if (!find || !replacement || !*find) return;
-  const int32_t n = clamp_length(std::strlen(find));
-  if (n > fLength) return;
-  QK_String out;
-  int32_t i = 0;
-  bool changed = false;
-  while (i < fLength) {
-    if (i <= fLength - n && std::memcmp(fBuffer + i, find, static_cast<size_t>(n)) == 0) {
-      out.Append(replacement);
-      i += n;
-      changed = true;
-    } else {
-      out.Append(fBuffer + i, 1);
-      ++i;
-    }
+  const size_t n = std::strlen(find);
+  if (n > static_cast<size_t>(fLength)) return;
+  const char* end = fBuffer + fLength;
+  const char* hit = static_cast<const char*>(memmem(fBuffer, static_cast<size_t>(fLength), find, n));
+  if (!hit) return;
+  // The result is built once in a scratch that grows geometrically, then assigned once.
+  const size_t r = std::strlen(replacement);
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength) + (r > n ? (r - n) * 4 : 0));
+  const char* from = fBuffer;
+  while (hit) {
+    out.append(from, static_cast<size_t>(hit - from));
+    out.append(replacement, r);
+    from = hit + n;
+    hit = static_cast<const char*>(memmem(from, static_cast<size_t>(end - from), find, n));
   }
-  if (changed) Assign(out.fBuffer, out.fLength);
+  out.append(from, static_cast<size_t>(end - from));
+  Assign(out.data(), clamp_length(out.size()));
 }
 
 void QK_String::ReplaceChar(char from, char to) {
@@ -484,7 +484,7 @@ int32_t QK_FormatFixed(double value, char* out, int32_t size) {
 bool QK_ScanFloat(const char*& text, double* out) {
   if (!text) return false;
   const char* p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  while (qk_text::is_space(static_cast<unsigned char>(*p))) ++p;
   const bool negative = *p == '-';
   if (*p == '+' || *p == '-') ++p;
   const char* begin = p;
@@ -521,10 +521,11 @@ bool QK_ScanFloat(const char*& text, double* out) {
     }
     const auto r = std::from_chars(p, end, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
-      // Too large gives infinity, too small zero, as strtod does.
-      const char* e = p;
-      while (e < end && *e != 'e' && *e != 'E') ++e;
-      v = e < end && e[1] == '-' ? 0.0 : HUGE_VAL;
+      // Too large gives infinity, too small zero or the subnormal, as strtod does: its C-locale
+      // form decides, as the text is already known to be a plain number.
+      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+      const std::string number(p, end);
+      v = cLocale ? strtod_l(number.c_str(), nullptr, cLocale) : 0.0;
     } else if (r.ec != std::errc()) {
       return false;
     }
@@ -534,6 +535,57 @@ bool QK_ScanFloat(const char*& text, double* out) {
   text = p;
   return true;
 }
+
+namespace qk_text {
+
+namespace {
+
+// Digits after an optional sign, held at the int64 limits; false without a digit.
+bool to_int64(const char* text, int64_t* out) {
+  if (!text) return false;
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  uint64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    v = v > (UINT64_MAX - 9) / 10 ? UINT64_MAX : v * 10 + static_cast<uint64_t>(*p - '0');
+  const uint64_t limit = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  if (v > limit) v = limit;
+  *out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool to_int32(const char* text, int32_t* out) {
+  int64_t v;
+  if (!to_int64(text, &v)) return false;
+  if (out) *out = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+  return true;
+}
+
+bool to_uint32(const char* text, uint32_t* out) {
+  int64_t v;
+  if (!to_int64(text, &v)) return false;
+  if (v > int64_t(UINT32_MAX)) v = UINT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  if (out) *out = static_cast<uint32_t>(v);  // a negative value wraps, as "%u" does
+  return true;
+}
+
+bool to_float(const char* text, float* out) {
+  double v;
+  const char* p = text;
+  if (!QK_ScanFloat(p, &v)) return false;
+  // Narrowing a double beyond the float range is undefined: it becomes infinity of its sign.
+  if (std::fabs(v) > std::numeric_limits<float>::max() && std::isfinite(v))
+    v = std::copysign(HUGE_VAL, v);
+  if (out) *out = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace qk_text
 
 QK_String QK_String::FromFloat(double value) {
   char text[64];

@@ -130,8 +130,9 @@ class QK_String : public QK_Object {
   QK_String URLDecodedPath() const;
   QK_String XmlEscape() const;
   QK_String JsonEscape() const;
-  // Decodes the Base64 text into a new block the caller frees with free(). False (outputs null
-  // and 0) for a bad character or a dangling single character.
+  // Decodes the Base64 text into a new block the caller frees with free(); with null `bytes`,
+  // only the count of the decoded bytes is given. False (outputs null and 0) for a bad character
+  // or a dangling single character.
   bool Base64Decode(uint8_t** bytes, int32_t* count) const;
   // Replaces the string by the whole content of a file. False for a missing, unreadable or empty
   // file (the string is left unchanged only when the file cannot be opened).

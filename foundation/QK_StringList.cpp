@@ -1,6 +1,8 @@
 #include "foundation/QK_StringList.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -129,8 +131,13 @@ int32_t QK_StringList::BinarySearch(const char* text, int32_t low, int32_t high)
 
 QK_String* QK_StringList::JoinWithBars() const { return new QK_String(Joined()); }
 
+// Both joins size the text first and grow it once: appending piece by piece would copy the whole
+// text for every piece.
 QK_String QK_StringList::Joined() const {
   QK_String text;
+  int64_t total = fCount > 0 ? fCount - 1 : 0;
+  for (int32_t i = 0; i < fCount; ++i) total += fStrings[i].Length();
+  text.Reserve(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX - 1)));
   for (int32_t i = 0; i < fCount; ++i) {
     if (i > 0) text.AppendChar('|');
     text.Append(fStrings[i]);
@@ -140,10 +147,17 @@ QK_String QK_StringList::Joined() const {
 
 QK_String QK_StringList::CommandLine() const {
   QK_String text;
+  const auto needs_quotes = [](const QK_String& s) {
+    const bool quoted = s.Length() >= 2 && s[0] == '"' && s[s.Length() - 1] == '"';
+    return s.FindChar(' ') >= 0 && !quoted;
+  };
+  int64_t total = 0;
+  for (int32_t i = 0; i < fCount; ++i)
+    total += fStrings[i].Length() + 1 + (needs_quotes(fStrings[i]) ? 2 : 0);
+  text.Reserve(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX - 1)));
   for (int32_t i = 0; i < fCount; ++i) {
     const QK_String& s = fStrings[i];
-    const bool quoted = s.Length() >= 2 && s[0] == '"' && s[s.Length() - 1] == '"';
-    if (s.FindChar(' ') >= 0 && !quoted) {
+    if (needs_quotes(s)) {
       text.AppendChar('"');
       text.Append(s);
       text.AppendChar('"');

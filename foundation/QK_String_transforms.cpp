@@ -27,6 +27,12 @@ int32_t byte_of_char(const QK_String& s, int32_t k) {
   return i < s.Length() ? i : s.Length();
 }
 
+// Texts are built in a scratch that grows geometrically and assigned once: appending to a
+// QK_String grows its buffer exactly, which makes building by pieces quadratic.
+QK_String& assign_scratch(QK_String& text, const std::string& scratch) {
+  return text.SetBytes(scratch.data(), static_cast<int32_t>(scratch.size()));
+}
+
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
@@ -88,51 +94,54 @@ void QK_String::MakeValidFileName() {
 void QK_String::MakeIdentifier() {
   if (fLength == 0) return;
   const bool leadingDigit = fBuffer[0] >= '0' && fBuffer[0] <= '9';
-  QK_String out;
-  if (leadingDigit) out.AppendChar('_');
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength) + 1);
+  if (leadingDigit) out += '_';
   for (int32_t i = 0; i < fLength; ++i) {
     const char c = fBuffer[i];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
-      out.AppendChar(c);
+      out += c;
   }
-  Set(out.Buffer());
+  assign_scratch(*this, out);
 }
 
 void QK_String::ConvertLineEndings(bool toLF) {
-  QK_String out;
-  out.Reserve(fLength + fLength / 8);
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength) + (toLF ? 0 : fLength / 8));
   for (int32_t i = 0; i < fLength; ++i) {
     const char c = fBuffer[i];
     if (toLF) {
       if (c == '\r') {
-        out.AppendChar('\n');
+        out += '\n';
         if (i + 1 < fLength && fBuffer[i + 1] == '\n') ++i;
       } else {
-        out.AppendChar(c);
+        out += c;
       }
     } else {
-      if (c == '\n' && (i == 0 || fBuffer[i - 1] != '\r')) out.AppendChar('\r');
-      out.AppendChar(c);
+      if (c == '\n' && (i == 0 || fBuffer[i - 1] != '\r')) out += '\r';
+      out += c;
     }
   }
-  Set(out.Buffer());
+  assign_scratch(*this, out);
 }
 
 QK_String QK_String::URLEncodedPath() const {
-  QK_String out;
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength));
   for (int32_t i = 0; i < fLength; ++i) {
     switch (fBuffer[i]) {
-      case '\\': out.AppendChar('/'); break;
-      case ' ': out.Append("%20"); break;
-      case '"': out.Append("%22"); break;
-      case '#': out.Append("%23"); break;
-      case '%': out.Append("%25"); break;
-      case '<': out.Append("%3C"); break;
-      case '>': out.Append("%3E"); break;
-      default: out.AppendChar(fBuffer[i]);
+      case '\\': out += '/'; break;
+      case ' ': out += "%20"; break;
+      case '"': out += "%22"; break;
+      case '#': out += "%23"; break;
+      case '%': out += "%25"; break;
+      case '<': out += "%3C"; break;
+      case '>': out += "%3E"; break;
+      default: out += fBuffer[i];
     }
   }
-  return out;
+  QK_String text;
+  return assign_scratch(text, out);
 }
 
 QK_String QK_String::URLDecodedPath() const {
@@ -147,40 +156,49 @@ QK_String QK_String::URLDecodedPath() const {
 }
 
 QK_String QK_String::XmlEscape() const {
-  QK_String out(*this);
-  out.Replace("&", "&amp;");
-  out.Replace("<", "&lt;");
-  out.Replace(">", "&gt;");
-  out.Replace("\"", "&quot;");
-  out.Replace("'", "&apos;");
-  return out;
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength));
+  for (int32_t i = 0; i < fLength; ++i) {
+    switch (fBuffer[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += fBuffer[i];
+    }
+  }
+  QK_String text;
+  return assign_scratch(text, out);
 }
 
 QK_String QK_String::JsonEscape() const {
-  QK_String out;
+  std::string out;
+  out.reserve(static_cast<size_t>(fLength));
   for (int32_t i = 0; i < fLength; ++i) {
     const unsigned char c = static_cast<unsigned char>(fBuffer[i]);
     switch (c) {
-      case '\\': out.Append("\\\\"); break;
-      case '"': out.Append("\\\""); break;
-      case '/': out.Append("\\/"); break;
-      case 0x08: out.Append("\\b"); break;
-      case 0x0C: out.Append("\\f"); break;
-      case 0x0A: out.Append("\\n"); break;
-      case 0x0D: out.Append("\\r"); break;
-      case 0x09: out.Append("\\t"); break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '/': out += "\\/"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0D: out += "\\r"; break;
+      case 0x09: out += "\\t"; break;
       default:
         // Every other control character must be escaped too, or the JSON is invalid.
         if (c < 0x20) {
           char code[8];
           std::snprintf(code, sizeof code, "\\u%04x", c);
-          out.Append(code);
+          out += code;
         } else {
-          out.AppendChar(static_cast<char>(c));
+          out += static_cast<char>(c);
         }
     }
   }
-  return out;
+  QK_String text;
+  return assign_scratch(text, out);
 }
 
 static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -240,9 +258,8 @@ bool QK_String::Base64Decode(uint8_t** bytes, int32_t* count) const {
   } else if (held == 2) {
     out.get()[n++] = static_cast<uint8_t>(group >> 4);
   }
-  if (!bytes) return true;  // only the count was asked for
-  *bytes = out.release();
   *count = n;
+  if (bytes) *bytes = out.release();  // else only the count was asked for
   return true;
 }
 

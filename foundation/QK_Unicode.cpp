@@ -4,39 +4,11 @@
 #include <unicode/ustring.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// The tables of the Unicode reference converter.
-int trailing_bytes(unsigned char lead) {
-  if (lead < 0xC0) return 0;
-  if (lead < 0xE0) return 1;
-  if (lead < 0xF0) return 2;
-  if (lead < 0xF8) return 3;
-  if (lead < 0xFC) return 4;
-  return 5;
-}
-
-const uint32_t kOffsetsFromUtf8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL,
-                                      0x03C82080UL, 0xFA082080UL, 0x82082080UL};
-const unsigned char kFirstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-
-// Decodes one character at `source`; the code point, or a result code other than OK.
-QK_ConversionResult decode_utf8(const char*& source, const char* end, uint32_t* ch) {
-  const auto* s = reinterpret_cast<const unsigned char*>(source);
-  const int extra = trailing_bytes(*s);
-  if (extra >= end - source) return kSourceExhausted;
-  if (!QK_IsLegalUtf8(source, extra + 1)) return kSourceIllegal;
-  uint32_t c = 0;
-  for (int i = 0; i <= extra; ++i) {
-    c += s[i];
-    if (i < extra) c <<= 6;
-  }
-  *ch = c - kOffsetsFromUtf8[extra];
-  return kConversionOK;
-}
 
 size_t length16(const char16_t* text) {
   size_t n = 0;
@@ -60,100 +32,191 @@ void convert_into(const In* text, size_t inputLimit, Out* buffer, size_t capacit
   *target = 0;
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Decodes the character of `length` (2 to 4) bytes whose lead is at s.
+inline uint32_t decode(const unsigned char* s, int length) {
+  if (length == 2) return (uint32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
+  if (length == 3) return (uint32_t(s[0] & 0x0F) << 12) | (uint32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
+  return (uint32_t(s[0] & 0x07) << 18) | (uint32_t(s[1] & 0x3F) << 12) | (uint32_t(s[2] & 0x3F) << 6) |
+         (s[3] & 0x3F);
+}
+
+// Checks the character of more than one byte at s, with `available` bytes left: its length, or
+// 0 when it is illegal (the lead byte is tested first, then every byte present, so that an
+// illegal text is never taken for one cut short), or -1 when a legal start is cut by the end.
+inline int multi_byte_length(const unsigned char* s, ptrdiff_t available) {
+  const unsigned char lead = s[0];
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  else if (lead == 0xED) high = 0x9F;
+  else if (lead == 0xF0) low = 0x90;
+  else if (lead == 0xF4) high = 0x8F;
+  if (available > 1 && (s[1] < low || s[1] > high)) return 0;
+  for (int i = 2; i < length && i < available; ++i)
+    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
+  return available < length ? -1 : length;
+}
+
+// The UTF-8 decoder behind both targets: ASCII runs go eight bytes at a time.
+template <class Unit, bool kPairs>
+QK_ConversionResult utf8_to(const char*& source, const char* sourceEnd, Unit*& target,
+                            Unit* targetEnd) {
+  const auto* s = reinterpret_cast<const unsigned char*>(source);
+  const auto* end = reinterpret_cast<const unsigned char*>(sourceEnd);
+  Unit* t = target;
+  QK_ConversionResult result = kConversionOK;
+  while (s < end) {
+    if (*s < 0x80) {
+      while (end - s >= 8 && targetEnd - t >= 8) {
+        uint64_t word;
+        std::memcpy(&word, s, 8);
+        if (word & kHighBits) break;
+        for (int i = 0; i < 8; ++i) t[i] = static_cast<Unit>(s[i]);
+        s += 8;
+        t += 8;
+      }
+      while (s < end && *s < 0x80) {
+        if (t >= targetEnd) {
+          result = kTargetExhausted;
+          goto done;
+        }
+        *t++ = static_cast<Unit>(*s++);
+      }
+      continue;
+    }
+    const int length = multi_byte_length(s, end - s);
+    if (length <= 0) {
+      result = length == 0 ? kSourceIllegal : kSourceExhausted;
+      break;
+    }
+    uint32_t ch = decode(s, length);
+    if (kPairs && ch > 0xFFFF) {
+      if (targetEnd - t < 2) {
+        result = kTargetExhausted;
+        break;
+      }
+      ch -= 0x10000;
+      t[0] = static_cast<Unit>((ch >> 10) + 0xD800);
+      t[1] = static_cast<Unit>((ch & 0x3FF) + 0xDC00);
+      t += 2;
+    } else {
+      if (t >= targetEnd) {
+        result = kTargetExhausted;
+        break;
+      }
+      *t++ = static_cast<Unit>(ch);
+    }
+    s += length;
+  }
+done:
+  source = reinterpret_cast<const char*>(s);
+  target = t;
+  return result;
+}
+
 }  // namespace
 
 bool QK_IsLegalUtf8(const char* bytes, int32_t length) {
   if (length < 1 || length > 4 || !bytes) return false;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-  for (int32_t i = 1; i < length; ++i)
-    if (s[i] < 0x80 || s[i] > 0xBF) return false;
-  if (length > 1) {
-    switch (s[0]) {
-      case 0xE0: if (s[1] < 0xA0) return false; break;
-      case 0xED: if (s[1] > 0x9F) return false; break;
-      case 0xF0: if (s[1] < 0x90) return false; break;
-      case 0xF4: if (s[1] > 0x8F) return false; break;
-      default: break;
-    }
-  }
-  if (s[0] >= 0x80 && s[0] < 0xC2) return false;
-  if (s[0] > 0xF4) return false;
-  // The lead byte must announce exactly this length.
-  return trailing_bytes(s[0]) + 1 == length;
+  if (s[0] < 0x80) return length == 1;
+  return multi_byte_length(s, length) == length;
 }
 
 QK_ConversionResult QK_ConvertUtf16ToUtf8(const char16_t*& source, const char16_t* sourceEnd,
                                           char*& target, char* targetEnd) {
-  while (source < sourceEnd) {
-    const char16_t* start = source;
-    uint32_t ch = *source++;
-    if (ch >= 0xD800 && ch <= 0xDBFF) {
-      if (source >= sourceEnd) {
-        source = start;
-        return kSourceExhausted;
+  const char16_t* s = source;
+  char* t = target;
+  QK_ConversionResult result = kConversionOK;
+  while (s < sourceEnd) {
+    uint32_t ch = *s;
+    if (ch < 0x80) {
+      // ASCII runs, four units at a time.
+      while (sourceEnd - s >= 4 && targetEnd - t >= 4) {
+        uint64_t word;
+        std::memcpy(&word, s, 8);
+        if (word & 0xFF80FF80FF80FF80ULL) break;
+        t[0] = static_cast<char>(s[0]);
+        t[1] = static_cast<char>(s[1]);
+        t[2] = static_cast<char>(s[2]);
+        t[3] = static_cast<char>(s[3]);
+        s += 4;
+        t += 4;
       }
-      const uint32_t low = *source;
+      while (s < sourceEnd && *s < 0x80) {
+        if (t >= targetEnd) {
+          result = kTargetExhausted;
+          goto done;
+        }
+        *t++ = static_cast<char>(*s++);
+      }
+      continue;
+    }
+    int units = 1;
+    if (ch >= 0xD800 && ch <= 0xDBFF) {
+      if (sourceEnd - s < 2) {
+        result = kSourceExhausted;
+        break;
+      }
+      const uint32_t low = s[1];
       if (low < 0xDC00 || low > 0xDFFF) {
-        source = start;
-        return kSourceIllegal;
+        result = kSourceIllegal;
+        break;
       }
       ch = ((ch - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
-      ++source;
+      units = 2;
     } else if (ch >= 0xDC00 && ch <= 0xDFFF) {
-      source = start;
-      return kSourceIllegal;
+      result = kSourceIllegal;
+      break;
     }
-    const int bytes = ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
-    if (targetEnd - target < bytes) {
-      source = start;
-      return kTargetExhausted;
+    if (ch < 0x800) {
+      if (targetEnd - t < 2) {
+        result = kTargetExhausted;
+        break;
+      }
+      t[0] = static_cast<char>(0xC0 | (ch >> 6));
+      t[1] = static_cast<char>(0x80 | (ch & 0x3F));
+      t += 2;
+    } else if (ch < 0x10000) {
+      if (targetEnd - t < 3) {
+        result = kTargetExhausted;
+        break;
+      }
+      t[0] = static_cast<char>(0xE0 | (ch >> 12));
+      t[1] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      t[2] = static_cast<char>(0x80 | (ch & 0x3F));
+      t += 3;
+    } else {
+      if (targetEnd - t < 4) {
+        result = kTargetExhausted;
+        break;
+      }
+      t[0] = static_cast<char>(0xF0 | (ch >> 18));
+      t[1] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+      t[2] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      t[3] = static_cast<char>(0x80 | (ch & 0x3F));
+      t += 4;
     }
-    target += bytes;
-    char* p = target;
-    for (int i = bytes - 1; i > 0; --i) {
-      *--p = static_cast<char>((ch & 0x3F) | 0x80);
-      ch >>= 6;
-    }
-    *--p = static_cast<char>(ch | kFirstByteMark[bytes]);
+    s += units;
   }
-  return kConversionOK;
+done:
+  source = s;
+  target = t;
+  return result;
 }
 
 QK_ConversionResult QK_ConvertUtf8ToUtf16(const char*& source, const char* sourceEnd,
                                           char16_t*& target, char16_t* targetEnd) {
-  while (source < sourceEnd) {
-    const char* start = source;
-    uint32_t ch;
-    const QK_ConversionResult r = decode_utf8(source, sourceEnd, &ch);
-    if (r != kConversionOK) return r;
-    if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return kSourceIllegal;
-    const int units = ch > 0xFFFF ? 2 : 1;
-    if (targetEnd - target < units) return kTargetExhausted;
-    source = start + trailing_bytes(static_cast<unsigned char>(*start)) + 1;
-    if (units == 1) {
-      *target++ = static_cast<char16_t>(ch);
-    } else {
-      ch -= 0x10000;
-      *target++ = static_cast<char16_t>((ch >> 10) + 0xD800);
-      *target++ = static_cast<char16_t>((ch & 0x3FF) + 0xDC00);
-    }
-  }
-  return kConversionOK;
+  return utf8_to<char16_t, true>(source, sourceEnd, target, targetEnd);
 }
 
 QK_ConversionResult QK_ConvertUtf8ToUtf32(const char*& source, const char* sourceEnd,
                                           char32_t*& target, char32_t* targetEnd) {
-  while (source < sourceEnd) {
-    const char* start = source;
-    uint32_t ch;
-    const QK_ConversionResult r = decode_utf8(source, sourceEnd, &ch);
-    if (r != kConversionOK) return r;
-    if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return kSourceIllegal;
-    if (target >= targetEnd) return kTargetExhausted;
-    source = start + trailing_bytes(static_cast<unsigned char>(*start)) + 1;
-    *target++ = ch;
-  }
-  return kConversionOK;
+  return utf8_to<char32_t, false>(source, sourceEnd, target, targetEnd);
 }
 
 // ================================================================================================

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,4 +247,91 @@ TEST_CASE_METHOD(WatchFixture, "a registered folder reports entries made and rem
   CHECK(fileHandler.got.size() == 2);
   CHECK(folderHandler.got.empty() == false);
   watcher->RemoveView(&fileHandler);
+}
+
+TEST_CASE_METHOD(WatchFixture, "changes that no close, no new time or no folder announce",
+                 "[foundation]") {
+  const std::string doc = Path("doc.txt");
+  Write(doc);
+  Recorder handler;
+  watcher->WatchFile(&handler, 8001, nullptr, doc.c_str());
+  Settle();
+
+  SECTION("a writer that keeps the file open, and truncate(2)") {
+    FILE* f = std::fopen(doc.c_str(), "a");
+    REQUIRE(f);
+    std::fputs("more", f);
+    std::fflush(f);
+    Settle();
+    CHECK(handler.got.size() == 1);  // before the close
+    std::fclose(f);
+    Settle();
+    CHECK(handler.got.size() == 1);  // the close changed nothing more
+    REQUIRE(truncate(doc.c_str(), 0) == 0);
+    Settle();
+    CHECK(handler.got.size() == 2);
+  }
+
+  SECTION("a same-size replacement that keeps the time") {
+    struct stat before;
+    REQUIRE(stat(doc.c_str(), &before) == 0);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    // Renamed into place with the old time (touch -r): another file.
+    const std::string temp = Path("doc.new");
+    FILE* f = std::fopen(temp.c_str(), "w");
+    REQUIRE(f);
+    for (off_t i = 0; i < before.st_size; ++i)
+      std::fputc('y', f);
+    std::fclose(f);
+    REQUIRE(utimensat(AT_FDCWD, temp.c_str(), times, 0) == 0);
+    REQUIRE(std::rename(temp.c_str(), doc.c_str()) == 0);
+    Settle();
+    CHECK(handler.got.size() == 1);
+    // Rewritten in place with the old time set back: the change time tells.
+    struct stat now;
+    REQUIRE(stat(doc.c_str(), &now) == 0);
+    const timespec same[2] = {now.st_atim, now.st_mtim};
+    f = std::fopen(doc.c_str(), "r+");
+    REQUIRE(f);
+    std::fputc('z', f);
+    std::fclose(f);
+    REQUIRE(utimensat(AT_FDCWD, doc.c_str(), same, 0) == 0);
+    Settle();
+    CHECK(handler.got.size() == 2);
+  }
+
+  SECTION("a watched folder deleted and made again") {
+    const std::string sub = Path("sub"), inner = Path("sub/f.txt");
+    mkdir(sub.c_str(), 0755);
+    Write(inner);
+    Recorder inside;
+    watcher->WatchFile(&inside, 8002, nullptr, inner.c_str());
+    Settle();
+    REQUIRE(std::system(("rm -rf '" + sub + "'").c_str()) == 0);
+    Settle();
+    CHECK(inside.got.empty());
+    mkdir(sub.c_str(), 0755);
+    Settle();
+    Write(inner);
+    Settle();
+    REQUIRE(inside.got.size() == 1);
+    CHECK(inside.got[0].path == inner);
+    Write(inner);
+    Settle();
+    CHECK(inside.got.size() == 2);
+
+    // Renamed away and another folder put in its place: the new one is read.
+    REQUIRE(std::rename(sub.c_str(), Path("old").c_str()) == 0);
+    Settle();
+    mkdir(sub.c_str(), 0755);
+    Settle();
+    Write(Path("old/f.txt"));  // the folder that went away reports nothing
+    Settle();
+    CHECK(inside.got.size() == 2);
+    Write(inner);
+    Settle();
+    CHECK(inside.got.size() == 3);
+    watcher->RemoveView(&inside);
+  }
+  watcher->RemoveView(&handler);
 }

@@ -134,3 +134,55 @@ TEST_CASE("an image cache without callbacks frees with free() and stops its watc
     CHECK(cache.InUse() == 20);
   } // destroyed while its low-memory thread waits: the thread is stopped first
 }
+
+TEST_CASE_METHOD(CacheFixture, "a release reaches the entry its Get came from", "[foundation]") {
+  char* first = new char[16];
+  REQUIRE(cache.Add("/p.png", first, kMiB));
+  void* a = nullptr;
+  REQUIRE(cache.Get("/p.png", &a, nullptr));  // holder A
+  cache.Remove("/p.png");                     // retired while A reads it
+  REQUIRE(cache.Add("/p.png", block(), kMiB));
+  void* b = nullptr;
+  REQUIRE(cache.Get("/p.png", &b, nullptr));  // holder B, of the new entry
+  REQUIRE(a == first);
+
+  cache.Release("/p.png", b);  // B's release must not free A's data
+  CHECK(ledger.released["/p.png"] == 0);
+  static_cast<char*>(a)[0] = 1;  // still ours (the sanitizers watch this)
+  CHECK(cache.Purge("/p.png"));  // B's entry has no users left
+  CHECK(ledger.released["/p.png"] == 1);
+  cache.Release("/p.png", a);
+  CHECK(ledger.released["/p.png"] == 2);
+
+  // Without data, a release goes to the current entry while it has users.
+  REQUIRE(cache.Add("/r.png", block(), kMiB));
+  REQUIRE(cache.Get("/r.png", &a, nullptr));
+  cache.Remove("/r.png");
+  REQUIRE(cache.Add("/r.png", block(), kMiB));
+  REQUIRE(cache.Get("/r.png", &b, nullptr));
+  cache.Release("/r.png");
+  CHECK(ledger.released["/r.png"] == 0);
+  CHECK(cache.Purge("/r.png"));
+  cache.Release("/r.png");
+  CHECK(ledger.released["/r.png"] == 2);
+}
+
+TEST_CASE_METHOD(CacheFixture, "adding the object an entry holds again only updates it", "[foundation]") {
+  void* data = block();
+  REQUIRE(cache.Add("/q.png", data, kMiB));
+  REQUIRE(cache.Add("/q.png", data, 2 * kMiB));
+  CHECK(ledger.released["/q.png"] == 0);
+  CHECK(cache.InUse() == 2 * kMiB);
+  void* got = nullptr;
+  uint64_t size = 0;
+  REQUIRE(cache.Get("/q.png", &got, &size));
+  CHECK(got == data);
+  CHECK(size == 2 * kMiB);
+  static_cast<char*>(got)[0] = 1;
+  // Also while in use: the cache keeps it, and says so.
+  REQUIRE(cache.Add("/q.png", data, kMiB));
+  CHECK(ledger.released["/q.png"] == 0);
+  CHECK(cache.InUse() == kMiB);
+  static_cast<char*>(got)[0] = 2;
+  cache.Release("/q.png", got);
+}

@@ -2,6 +2,7 @@
 #include "foundation/QK_Locker.h"
 #include "foundation/QK_Stopwatch.h"
 #include "foundation/QK_Thread.h"
+#include "foundation/tests/TempFolder_p.h"
 
 #include <catch2/catch.hpp>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 #include <string>
@@ -91,6 +94,53 @@ TEST_CASE("named mutexes report whether the name was already open", "[foundation
   CHECK_FALSE(existed);
   delete again;
   CHECK(QK_CreateNamedMutex("", &existed) == nullptr);
+}
+
+TEST_CASE("of openers racing for a new name exactly one hears that it did not exist",
+          "[foundation]") {
+  // Each opener has its own open file, as another process would. The first opener turns its
+  // exclusive lock into a shared one; a second opener must not find the name free meanwhile.
+  constexpr int kOpeners = 8, kRounds = 300;
+  TempFolder locks;  // the lock files of the rounds go with it
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", locks.path.c_str(), 1);
+  std::atomic<int> ready{0};
+  std::atomic<int> phase{0};  // 2r + 1: round r starts; 2r + 2: its handles may close
+  std::vector<int> firsts(kRounds, 0);
+  std::mutex firstsLock;
+  std::vector<std::thread> openers;
+  for (int t = 0; t < kOpeners; ++t) {
+    openers.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        ++ready;
+        while (phase.load() < 2 * r + 1) std::this_thread::yield();
+        const std::string name = "KivoRace" + std::to_string(getpid()) + "_" + std::to_string(r);
+        bool existed = true;
+        std::unique_ptr<QK_NamedMutex> m(QK_CreateNamedMutex(name.c_str(), &existed));
+        if (m && !existed) {
+          std::lock_guard<std::mutex> hold(firstsLock);
+          ++firsts[r];
+        }
+        ++ready;
+        while (phase.load() < 2 * r + 2) std::this_thread::yield();  // held open until then
+      }
+    });
+  }
+  for (int r = 0; r < kRounds; ++r) {
+    while (ready.load() < (2 * r + 1) * kOpeners) std::this_thread::yield();
+    phase = 2 * r + 1;
+    while (ready.load() < (2 * r + 2) * kOpeners) std::this_thread::yield();
+    phase = 2 * r + 2;
+  }
+  for (std::thread& t : openers) t.join();
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  int wrong = 0;
+  for (int r = 0; r < kRounds; ++r) wrong += firsts[r] != 1;
+  CHECK(wrong == 0);
 }
 
 TEST_CASE("worker threads start through the trampoline and can be waited for",

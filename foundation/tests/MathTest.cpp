@@ -127,6 +127,20 @@ TEST_CASE("fractal noise and noise vectors", "[foundation]") {
   CHECK(w.y == QK_FractalNoise(q16, 2, 0.5f) - 1.0f);
 }
 
+TEST_CASE("noise with a non-finite scale or amplitude is 0 and returns", "[foundation]") {
+  const QK_Vector3 p(1.5f, 2.25f, 0.5f);
+  const float inf = INFINITY, nan = NAN;
+  const struct {
+    float amplitude, scale;
+  } cases[] = {{1, inf}, {inf, 1}, {1, -inf}, {inf, inf}, {1, nan}, {nan, 1}};
+  for (const auto& c : cases) {
+    CAPTURE(c.amplitude, c.scale);
+    CHECK(QK_FractalNoise(p, c.amplitude, c.scale) == 0.0f);
+    CHECK(QK_NoiseVector2(QK_Vector2(3, 4), c.amplitude, c.scale, 7) == QK_Vector2(0, 0));
+    CHECK(QK_NoiseVector3(p, c.amplitude, c.scale) == QK_Vector3(0, 0, 0));
+  }
+}
+
 TEST_CASE("angles, lines and triangles", "[foundation]") {
   const float twoPi = 6.2831855f;
   CHECK(QK_AnglesEqual(-0.1f, twoPi - 0.1f, 1e-4f));

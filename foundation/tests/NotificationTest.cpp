@@ -145,3 +145,29 @@ TEST_CASE("without a main window a worker's post is dropped", "[foundation]") {
   CHECK(a.got.empty());
   center->RemoveHandler(&a, nullptr);
 }
+
+TEST_CASE("a worker's post queues every copy at once and waits once", "[foundation]") {
+  // The main thread's first pump finds all the copies: a post that queued one copy and waited
+  // for it before queueing the next would keep a main thread that is joining it waiting once
+  // per handler.
+  MainWindow window;
+  QK_NotificationCenter* center = QK_NotificationCenter::Shared();
+  Recorder a, b, c;
+  for (Recorder* r : {&a, &b, &c})
+    center->AddHandler(r, 9301);
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    center->PostId(9301);
+    posted = true;
+  });
+  int32_t ran = 0;
+  while (ran == 0 && !posted)
+    ran = QK_PumpMainThreadQueue();
+  CHECK(a.got.size() == 1);
+  CHECK(b.got.size() == 1);
+  CHECK(c.got.size() == 1);
+  worker.join();
+  QK_PumpMainThreadQueue();
+  for (Recorder* r : {&a, &b, &c})
+    center->RemoveHandler(r, nullptr);
+}

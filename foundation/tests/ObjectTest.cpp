@@ -231,3 +231,30 @@ TEST_CASE("destruction tells every observer once, even those that leave", "[foun
   }
   CHECK(none.lines.empty());  // an emptied list sends nothing at destruction
 }
+
+namespace {
+
+// Records the notice, then removes the registration whose context is `gVictim`.
+Log* gVictim = nullptr;
+void record_and_remove_other(QK_Object* object, const char* key, void* context, QK_Message* change) {
+  record(object, key, context, change);
+  object->RemoveObserver(record, nullptr, gVictim);
+}
+
+}  // namespace
+
+TEST_CASE("destruction skips an observer another one removed, calling no one twice", "[foundation][kvo]") {
+  Log a, b, c, d;
+  gVictim = &c;
+  {
+    Observed object;
+    object.AddObserver(record, QKObserveNew, "value", &a);
+    object.AddObserver(record_and_remove_other, QKObserveNew, "value", &b);
+    object.AddObserver(record, QKObserveNew, "value", &c);
+    object.AddObserver(record, QKObserveNew, "value", &d);
+  }
+  CHECK(a.lines.size() == 1);
+  CHECK(b.lines.size() == 1);
+  CHECK(c.lines.empty());
+  CHECK(d.lines.size() == 1);
+}

@@ -15,6 +15,12 @@
 #include <thread>
 #include <vector>
 
+// GIO keeps a few blocks of its MIME database unreferenced for the life of the process (104
+// bytes once, however many lookups follow): LeakSanitizer is told they are GIO's.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libgio-2.0.so\n";
+}
+
 namespace {
 
 std::string S(const QK_String& s) { return s.Buffer(); }
@@ -61,11 +67,15 @@ TEST_CASE("paths are taken apart at '/'", "[foundation][path]") {
   CHECK(S(QK_Path("/d/a/Pic.PNG").WithNumber(3, " ")) == "/d/a/Pic 3.png");
   CHECK(S(QK_Path("/d/a/Pic").WithNumber(3, "_")) == "/d/a/Pic_3");
 
+  // Only the working folder goes in front: ".." is the kernel's to resolve, after links.
   QK_Path rel("x/./y/../z");
   rel.MakeAbsolute();
   char cwd[4096];
   REQUIRE(getcwd(cwd, sizeof cwd));
-  CHECK(S(rel) == std::string(cwd) + "/x/z");
+  CHECK(S(rel) == std::string(cwd) + "/x/./y/../z");
+  QK_Path abs("/a/link/../b");
+  abs.MakeAbsolute();
+  CHECK(S(abs) == "/a/link/../b");
 
   CHECK(S(QK_Path::FromFileURL("file:///tmp/My%20File%23%25.png")) == "/tmp/My File#%.png");
   CHECK(S(QK_Path::FromFileURL("file://localhost/a/b")) == "/a/b");
@@ -130,7 +140,17 @@ TEST_CASE("file-system queries and changes", "[foundation][path]") {
   CHECK(a.CanRead());
   CHECK(a.ModificationTime() > 1600000000u);
   CHECK(QK_Path("a.txt").CanRead() == false);  // relative
-  CHECK(S(a.KindDescription()) == "TXT File");
+  // The desktop's descriptions by name alone (the file need not exist), "<EXT> File" for a type
+  // the MIME database does not know, nothing without an extension.
+  const struct {
+    const char* name;
+    const char* kind;
+  } kinds[] = {{"a.txt", "plain text document"}, {"never.PNG", "PNG image"},
+               {"x.qzq", "QZQ File"}, {"plain", ""}};
+  for (const auto& k : kinds) {
+    CAPTURE(k.name);
+    CHECK(S(QK_Path((dir / k.name).c_str()).KindDescription()) == k.kind);
+  }
   CHECK(S(folder.KindDescription()) == "Folder");
   CHECK(S(a.MakeUnique(" ")) == dir / "a 1.txt");
   CHECK(S(QK_Path((dir / "new.txt").c_str()).MakeUnique(" ")) == dir / "new.txt");
@@ -151,6 +171,16 @@ TEST_CASE("file-system queries and changes", "[foundation][path]") {
   CHECK(S(b) == dir / "renamed.txt");
   CHECK(b.FileSize() == 5);
   CHECK(QK_Path((dir / "other.txt").c_str()).FileSize() == 3);
+  // A new name is a name: nothing that leaves the folder.
+  REQUIRE(QK_Path((dir / "sub").c_str()).CreateFolder(false, false));
+  for (const char* name : {"../x.txt", "sub/x.txt", "..", ".", "", "sub\\x.txt"}) {
+    CAPTURE(name);
+    CHECK_FALSE(b.Rename(name));
+    CHECK(S(b) == dir / "renamed.txt");
+    CHECK(b.FileSize() == 5);
+  }
+  CHECK_FALSE(QK_Path((dir.path + "/../x.txt").c_str()).FileExists());
+  CHECK_FALSE(QK_Path((dir / "sub/x.txt").c_str()).FileExists());
   CHECK(b.Delete());
   CHECK(b.Delete());  // already gone
   CHECK_FALSE(QK_Path((dir / "missing/x").c_str()).Delete());
@@ -179,19 +209,29 @@ TEST_CASE("folder listings skip dot entries and, unless asked, hidden ones", "[f
   CHECK(none.NextFile() == nullptr);
 }
 
+namespace {
+
+// The trash of this process's files: GIO reads XDG_DATA_HOME once, so it is set before main.
+struct TrashHome {
+  TempFolder folder;
+  std::string data = folder / "data";
+  TrashHome() {
+    mkdir(data.c_str(), 0700);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  }
+};
+const TrashHome gTrashHome;
+
+}  // namespace
+
 TEST_CASE("the trash takes files without deleting them", "[foundation][path]") {
   TempFolder dir;
-  const std::string data = dir / "data";
-  QK_Path(data.c_str()).CreateFolder(false, true);
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  const std::string savedValue = saved ? saved : "";
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const std::string trash = gTrashHome.data + "/Trash";
   touch(dir / "doomed file.txt", "keep me");
-  touch(data + "/second.txt");
   CHECK(QK_Path((dir / "doomed file.txt").c_str()).MoveToRecycleBin());
   CHECK_FALSE(QK_Path((dir / "doomed file.txt").c_str()).FileExists());
-  CHECK(QK_Path((data + "/Trash/files/doomed file.txt").c_str()).FileSize() == 7);
-  std::ifstream info(data + "/Trash/info/doomed file.txt.trashinfo");
+  CHECK(QK_Path((trash + "/files/doomed file.txt").c_str()).FileSize() == 7);
+  std::ifstream info(trash + "/info/doomed file.txt.trashinfo");
   std::string line1, line2;
   std::getline(info, line1);
   std::getline(info, line2);
@@ -200,10 +240,36 @@ TEST_CASE("the trash takes files without deleting them", "[foundation][path]") {
   // A second file of the same name gets its own entry.
   touch(dir / "doomed file.txt");
   CHECK(QK_Path((dir / "doomed file.txt").c_str()).MoveToRecycleBin());
-  CHECK(QK_Path((data + "/Trash/files/doomed file.txt.2").c_str()).FileExists());
+  CHECK(QK_Path((trash + "/files/doomed file.2.txt").c_str()).FileExists());
   CHECK_FALSE(QK_Path((dir / "never existed").c_str()).MoveToRecycleBin());
+  CHECK_FALSE(QK_Path((dir / "no folder/never existed").c_str()).MoveToRecycleBin());
   CHECK_FALSE(QK_Path("").MoveToRecycleBin());
-  if (saved) setenv("XDG_DATA_HOME", savedValue.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+TEST_CASE("the trash resolves '..' after symbolic links, as the kernel does", "[foundation][path]") {
+  // D/link -> D/real/deep: D/link/../victim.txt is D/real/victim.txt, never the bystander
+  // D/victim.txt that a textual rule would name.
+  TempFolder dir;
+  const std::string trash = gTrashHome.data + "/Trash";
+  REQUIRE(QK_Path((dir / "real/deep").c_str()).CreateFolder(false, true));
+  REQUIRE(symlink((dir / "real/deep").c_str(), (dir / "link").c_str()) == 0);
+  touch(dir / "victim.txt", "bystander");
+  touch(dir / "real/victim.txt", "meant");
+  const QK_Path target((dir / "link/../victim.txt").c_str());
+  REQUIRE(target.FileExists());
+  CHECK(target.MoveToRecycleBin());
+  CHECK(QK_Path((dir / "victim.txt").c_str()).FileSize() == 9);
+  CHECK_FALSE(QK_Path((dir / "real/victim.txt").c_str()).FileExists());
+  std::ifstream info(trash + "/info/victim.txt.trashinfo");
+  std::string line1, line2;
+  std::getline(info, line1);
+  std::getline(info, line2);
+  CHECK(line2 == "Path=" + dir.path + "/real/victim.txt");
+  std::system(("rm -f '" + trash + "/files/victim.txt' '" + trash + "/info/victim.txt.trashinfo'").c_str());
+
+  // A link trashed is the link, not what it points to.
+  CHECK(QK_Path((dir / "link").c_str()).MoveToRecycleBin());
+  CHECK(QK_Path((dir / "real/deep").c_str()).IsFolder());
 }
 
 TEST_CASE("the command runner passes arguments untouched and returns exit codes", "[foundation][path]") {
@@ -261,7 +327,7 @@ TEST_CASE("program folders, temporary files and writability", "[foundation][path
   CHECK_FALSE(QK_Path((dir / "new.txt").c_str()).FileExists());  // the probe is removed again
   // A folder whose name is a prefix of the program's folder is not "above" it.
   const std::string sibling = std::string(QK_Path::ProgramFolder().Buffer()) + "_sibling";
-  QK_Path(sibling.c_str()).CreateFolder(false, false);
+  REQUIRE(QK_Path(sibling.c_str()).CreateFolder(false, false));
   CHECK(QK_Path(sibling.c_str()).CanWrite());
   rmdir(sibling.c_str());
 }

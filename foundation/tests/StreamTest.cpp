@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -45,23 +46,66 @@ TEST_CASE("the number rule of the token format", "[foundation][stream]") {
       {-1e-7, "0"}, {123.456001, "123.456001"},
   };
   for (const Row& row : rows) {
-    char text[64];
+    char text[kTokenFloatRoom];
     QK_FormatTokenFloat(row.v, text);
     INFO(row.v);
     CHECK(std::string(text) == row.text);
   }
-  // Independent of the process locale.
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    char text[64];
-    QK_FormatTokenFloat(0.5, text);
-    CHECK(std::string(text) == "0.5");
-    QK_MemStream m;
-    m.OpenForReading("2.5", 3);
-    float f = 0;
-    CHECK(m.ReadFloat(&f));
-    CHECK(f == 2.5f);
-    std::setlocale(LC_NUMERIC, "C");
+  // Any double has room: the digits of %f before the point, then the point.
+  const struct {
+    double v;
+    size_t digits;
+  } large[] = {{1e57, 58}, {-1e57, 59}, {1e300, 301}, {std::numeric_limits<double>::max(), 309},
+               {-std::numeric_limits<double>::max(), 310}};
+  for (const auto& row : large) {
+    INFO(row.v);
+    char text[kTokenFloatRoom];
+    std::memset(text, 'x', sizeof text);
+    CHECK(QK_FormatTokenFloat(row.v, text) == static_cast<int32_t>(row.digits + 1));
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.0f.", row.v);
+    CHECK(std::string(text) == expected);
   }
+}
+
+TEST_CASE("numbers are written and read with '.' in any locale", "[foundation][stream]") {
+  // A German locale (decimal comma), built here: a fresh system may have none installed.
+  TempFolder dir;
+  const std::string built = dir / "de_DE.UTF-8";
+  std::system(("localedef -i de_DE -f UTF-8 '" + built + "' 2>/dev/null").c_str());
+  const char* saved = std::getenv("LOCPATH");
+  const std::string savedValue = saved ? saved : "";
+  setenv("LOCPATH", dir.path.c_str(), 1);
+  REQUIRE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+  REQUIRE(std::string(std::localeconv()->decimal_point) == ",");
+
+  char text[kTokenFloatRoom];
+  QK_FormatTokenFloat(0.5, text);
+  CHECK(std::string(text) == "0.5");
+  CHECK(std::string(QK_String::FromFloat(-1.25).Buffer()) == "-1.250000");
+  const char* scanned = "3.75 x";
+  double v = 0;
+  CHECK(QK_ScanFloat(scanned, &v));
+  CHECK(v == 3.75);
+  QK_MemStream m;
+  m.OpenForReading("2.5", 3);
+  float f = 0;
+  CHECK(m.ReadFloat(&f));
+  CHECK(f == 2.5f);
+  const std::string path = dir / "numbers.txt";
+  spit(path, "1.5e1 0.125");
+  QK_FileStream file;
+  REQUIRE(file.Open(path.c_str(), "rb") == 0);
+  CHECK(file.ReadFloat(&f));
+  CHECK(f == 15.0f);
+  CHECK(file.ReadFloat(&f));
+  CHECK(f == 0.125f);
+
+  std::setlocale(LC_NUMERIC, "C");
+  if (saved)
+    setenv("LOCPATH", savedValue.c_str(), 1);
+  else
+    unsetenv("LOCPATH");
 }
 
 TEST_CASE("writers build the documented text", "[foundation][stream]") {
@@ -339,8 +383,8 @@ TEST_CASE("a full disk is reported once per opening and to the caller", "[founda
 TEST_CASE("paths are written relative to the stream's folder and resolved back", "[foundation][stream]") {
   TempFolder dir;
   const std::string docs = dir / "docs";
-  QK_Path(docs.c_str()).CreateFolder(false, true);
-  QK_Path((docs + "/sub").c_str()).CreateFolder(false, false);
+  REQUIRE(QK_Path(docs.c_str()).CreateFolder(false, true));
+  REQUIRE(QK_Path((docs + "/sub").c_str()).CreateFolder(false, false));
   const std::string scene = docs + "/scene.brle";
   spit(docs + "/a.png", "png");
   spit(docs + "/sub/a.png", "png");
@@ -364,6 +408,24 @@ TEST_CASE("paths are written relative to the stream's folder and resolved back",
     REQUIRE(f.ReadPath(p));
     CHECK(std::string(p.Buffer()) == e);
   }
+
+  // A control character has no form in the quoted text (a line end would come back as CR LF):
+  // the path is refused, and what follows still reads.
+  REQUIRE(f.Open(scene.c_str(), "w") == 0);
+  f.WritePath((docs + "/line\nbreak.png").c_str());
+  f.WriteText(" ");
+  f.WritePath((docs + "/tab\there.png").c_str());
+  f.WriteText(" 7");
+  REQUIRE(f.CloseChecked());
+  REQUIRE(f.Open(scene.c_str(), "r") == 0);
+  REQUIRE(f.ReadPath(p));
+  CHECK(p.IsEmpty());
+  REQUIRE(f.ReadPath(p));
+  CHECK(p.IsEmpty());
+  int32_t after = 0;
+  CHECK(f.ReadInt(&after));
+  CHECK(after == 7);
+  f.Close();
 
   QK_MemStream m;
   m.OpenForReading("\"images\\\\a.png\" \"\"", 18);
@@ -421,4 +483,67 @@ TEST_CASE("script-embedded JSON strings parse with a real script engine", "[foun
   spit(dir / "value.json", "\"" + std::string(QK_String(name.c_str()).JsonEscape().Buffer()) + "\"");
   REQUIRE(std::system(("jq -j . '" + (dir / "value.json") + "' > '" + (dir / "jq") + "'").c_str()) == 0);
   CHECK(slurp(dir / "jq") == name);
+}
+
+TEST_CASE("both streams read numbers beyond their range by one rule", "[foundation][stream]") {
+  TempFolder dir;
+  const std::string path = dir / "numbers.txt";
+  const std::string zeros(400, '0');
+  const float inf = std::numeric_limits<float>::infinity();
+  // Unsigned: held at the limit beyond it, a negative text wrapping as "%u" does.
+  const struct {
+    const char* text;
+    uint32_t value;
+  } uints[] = {{"99999999999999999999", 4294967295u},
+               {"4294967296", 4294967295u},
+               {"42", 42u},
+               {"-1", 4294967295u},
+               {"-99999999999999999999", 2147483648u}};
+  for (const auto& row : uints) {
+    CAPTURE(row.text);
+    spit(path, row.text);
+    QK_FileStream f;
+    REQUIRE(f.Open(path.c_str(), "rb") == 0);
+    QK_MemStream m;
+    m.OpenForReading(row.text, static_cast<int32_t>(std::strlen(row.text)));
+    uint32_t fromFile = 7, fromMemory = 7;
+    CHECK(f.ReadUInt(&fromFile));
+    CHECK(m.ReadUInt(&fromMemory));
+    CHECK(fromFile == row.value);
+    CHECK(fromMemory == row.value);
+  }
+  // Floats: an underflow is a zero of its sign, an overflow an infinity of its sign. Memory
+  // streams take no exponent, so their underflow is a long fraction.
+  const struct {
+    std::string text;
+    bool file, memory;
+    float value;
+    bool negative;
+  } floats[] = {{"1e-400", true, false, 0.0f, false},
+                {"-1e-400", true, false, 0.0f, true},
+                {"1e400", true, false, inf, false},
+                {"-1e39", true, false, -inf, true},
+                {"0." + zeros + "1", true, true, 0.0f, false},
+                {"-0." + zeros + "1", true, true, 0.0f, true},
+                {"1" + zeros, true, true, inf, false},
+                {"-1" + zeros, true, true, -inf, true}};
+  for (const auto& row : floats) {
+    CAPTURE(row.text.substr(0, 12));
+    spit(path, row.text);
+    QK_FileStream f;
+    REQUIRE(f.Open(path.c_str(), "rb") == 0);
+    QK_MemStream m;
+    m.OpenForReading(row.text.data(), static_cast<int32_t>(row.text.size()));
+    float fromFile = 7, fromMemory = 7;
+    if (row.file) {
+      CHECK(f.ReadFloat(&fromFile));
+      CHECK(fromFile == row.value);
+      CHECK(std::signbit(fromFile) == row.negative);
+    }
+    if (row.memory) {
+      CHECK(m.ReadFloat(&fromMemory));
+      CHECK(fromMemory == row.value);
+      CHECK(std::signbit(fromMemory) == row.negative);
+    }
+  }
 }

@@ -4,6 +4,8 @@
 
 #include <catch2/catch.hpp>
 
+#include <unicode/ustring.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,6 +94,93 @@ TEST_CASE("range converters stop where the Unicode rules say", "[foundation][uni
   CHECK(cp[0] == 0x1F600);
 }
 
+TEST_CASE("illegal bytes near the end are illegal, not cut short", "[foundation][unicode]") {
+  // The lead byte and every byte present decide before the length left does: only a legal start
+  // of a character counts as cut by the end (and is left out of a whole text).
+  const struct {
+    std::string bytes;
+    QK_ConversionResult result;
+    size_t stop;  // where the source stays
+    std::u16string whole;
+  } rows[] = {
+      {"ab\xE2(", kSourceIllegal, 2, u""},
+      {"ab\xE2\x82(", kSourceIllegal, 2, u""},
+      {"ab\xF5", kSourceIllegal, 2, u""},
+      {"ab\xFF", kSourceIllegal, 2, u""},
+      {"ab\xF8\x88", kSourceIllegal, 2, u""},
+      {"ab\xC1", kSourceIllegal, 2, u""},
+      {"ab\xE0\x80", kSourceIllegal, 2, u""},   // overlong even before its last byte
+      {"ab\xED\xA0", kSourceIllegal, 2, u""},   // a surrogate
+      {"ab\xF4\x90", kSourceIllegal, 2, u""},   // past U+10FFFF
+      {"ab\xE2\x82", kSourceExhausted, 2, u"ab"},
+      {"ab\xF0\x9F\x98", kSourceExhausted, 2, u"ab"},
+      {"ab\xC3", kSourceExhausted, 2, u"ab"},
+  };
+  for (const auto& row : rows) {
+    CAPTURE(row.bytes);
+    char16_t buffer[16];
+    const char* source = row.bytes.data();
+    char16_t* target = buffer;
+    CHECK(QK_ConvertUtf8ToUtf16(source, row.bytes.data() + row.bytes.size(), target, buffer + 16) ==
+          row.result);
+    CHECK(static_cast<size_t>(source - row.bytes.data()) == row.stop);
+    CHECK(target == buffer + 2);
+    char32_t points[16];
+    char32_t* target32 = points;
+    source = row.bytes.data();
+    CHECK(QK_ConvertUtf8ToUtf32(source, row.bytes.data() + row.bytes.size(), target32, points + 16) ==
+          row.result);
+    std::unique_ptr<char16_t, FreeDeleter> whole(QK_NewWideFromUtf8(row.bytes.c_str()));
+    CHECK(std::u16string(whole.get()) == row.whole);
+    CHECK(QK_IsLegalUtf8(row.bytes.data() + 2, static_cast<int32_t>(row.bytes.size() - 2)) == false);
+  }
+  CHECK(QK_IsLegalUtf8("\xE2\x82\xAC", 3));
+  CHECK(QK_IsLegalUtf8("\xF4\x8F\xBF\xBF", 4));
+  CHECK_FALSE(QK_IsLegalUtf8("\xE2\x82\xAC", 2));
+}
+
+TEST_CASE("the converters agree with ICU on random text", "[foundation][unicode]") {
+  // Bytes and units drawn from the places where the rules change, in runs long enough for the
+  // word-at-a-time paths.
+  const unsigned char bytes[] = {'a', 'z', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  const char16_t units[] = {u'a', 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xD800, 0xDBFF, 0xDC00,
+                            0xDFFF, 0xE000, 0xFFFF};
+  uint32_t seed = 12345;
+  const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string utf8;
+    const int length = static_cast<int>(next() % 24);
+    for (int i = 0; i < length; ++i)
+      utf8 += next() % 3 ? 'x' : static_cast<char>(bytes[next() % sizeof bytes]);
+    UChar expected[64];
+    int32_t expectedLength = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(expected, 64, &expectedLength, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
+    char16_t got[64];
+    const char* source = utf8.data();
+    char16_t* target = got;
+    const QK_ConversionResult r = QK_ConvertUtf8ToUtf16(source, utf8.data() + utf8.size(), target, got + 64);
+    CAPTURE(utf8);
+    REQUIRE((r == kConversionOK) == U_SUCCESS(status));
+    if (r == kConversionOK)
+      REQUIRE(std::u16string(got, target) == std::u16string(reinterpret_cast<char16_t*>(expected), expectedLength));
+
+    std::u16string utf16;
+    for (int i = 0; i < length; ++i) utf16 += next() % 3 ? u'y' : units[next() % (sizeof units / 2)];
+    char expected8[256];
+    status = U_ZERO_ERROR;
+    u_strToUTF8(expected8, 256, &expectedLength, reinterpret_cast<const UChar*>(utf16.data()),
+                static_cast<int32_t>(utf16.size()), &status);
+    char got8[256];
+    const char16_t* source16 = utf16.data();
+    char* target8 = got8;
+    const QK_ConversionResult r16 = QK_ConvertUtf16ToUtf8(source16, utf16.data() + utf16.size(), target8, got8 + 256);
+    REQUIRE((r16 == kConversionOK) == U_SUCCESS(status));
+    if (r16 == kConversionOK) REQUIRE(std::string(got8, target8) == std::string(expected8, expectedLength));
+  }
+}
+
 TEST_CASE("whole-text converters", "[foundation][unicode]") {
   const std::string ascii(3000, 'a');
   const char16_t* first = QK_WideFromUtf8(ascii.c_str());
@@ -174,6 +263,9 @@ TEST_CASE("escapes and encodings", "[foundation][transform]") {
     REQUIRE(QK_String(row.text).Base64Decode(&out, &n));
     CHECK(std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)) == row.bytes);
     std::free(out);
+    int32_t counted = -1;  // only the count
+    REQUIRE(QK_String(row.text).Base64Decode(nullptr, &counted));
+    CHECK(counted == static_cast<int32_t>(row.bytes.size()));
   }
   uint8_t* out = nullptr;
   int32_t n = 0;
