@@ -147,7 +147,10 @@ bool BFile::RawClose() {
 }
 
 int64_t BFile::RawRead(void* buffer, size_t n) {
-  return static_cast<int64_t>(std::fread(buffer, 1, n, fStream));
+  const size_t got = std::fread(buffer, 1, n, fStream);
+  if (got < n && std::ferror(fStream))
+    fReadError = true;
+  return static_cast<int64_t>(got);
 }
 
 bool BFile::RawWrite(const char* text, size_t n) {
@@ -409,24 +412,31 @@ bool BFile::ReadDouble(double* out) {
   SkipWhiteSpace();
   char scratch[kNumberScratch];
   size_t n = 0;
+  bool any = false, overflow = false;
+  // Every store checks the room; an over-long number is read to its end and refused.
+  const auto put = [&](int ch) {
+    any = true;
+    if (n < kNumberScratch - 1)
+      scratch[n++] = static_cast<char>(ch);
+    else
+      overflow = true;
+  };
   bool point = false, exponent = false;
   int c = GetChar();
   for (;; c = GetChar()) {
-    if (n >= kNumberScratch - 1)
-      break;
     if (c >= '0' && c <= '9') {
-      scratch[n++] = static_cast<char>(c);
+      put(c);
     } else if (c == '.' && !point && !exponent) {
       point = true;
-      scratch[n++] = '.';
-    } else if (c == '-' && n == 0) {
-      scratch[n++] = '-';
+      put(c);
+    } else if (c == '-' && !any) {
+      put(c);
     } else if ((c == 'e' || c == 'E') && !exponent) {
       exponent = true;
-      scratch[n++] = static_cast<char>(c);
+      put(c);
       const int sign = GetChar();
       if (sign == '+' || sign == '-')
-        scratch[n++] = static_cast<char>(sign);
+        put(sign);
       else
         UngetChar(sign);
     } else {
@@ -434,7 +444,7 @@ bool BFile::ReadDouble(double* out) {
     }
   }
   UngetChar(c);
-  if (n == 0)
+  if (!any || overflow)
     return false;
   scratch[n] = 0;
   *out = BStrToD(scratch, nullptr);
@@ -554,6 +564,7 @@ int BFile::Flush() {
 }
 
 void BFile::ClearError() {
+  fReadError = false;
   if (fOpen)
     std::clearerr(fStream);
 }
@@ -590,9 +601,14 @@ bool BZFile::Open(const char* path, const char* mode) {
     return false;
   }
   const char* gzMode = mode[0] == 'w' ? "wb" : (mode[0] == 'a' ? "ab" : "rb");
+  if (gzMode[0] == 'r')
+    fRawFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // to recover the bytes before damaged data
   fGz = gzdopen(fd, gzMode);
   if (!fGz) {
     ::close(fd);
+    if (fRawFd >= 0)
+      ::close(fRawFd);
+    fRawFd = -1;
     FinishTarget(false);
     return false;
   }
@@ -611,14 +627,84 @@ bool BZFile::Close() {
 }
 
 bool BZFile::RawClose() {
-  const bool ok = gzclose(gz(fGz)) == Z_OK;
+  const bool ok = gzclose(gz(fGz)) == Z_OK && !fReadError;
   fGz = nullptr;
+  if (fRawFd >= 0)
+    ::close(fRawFd);
+  fRawFd = -1;
+  fRecoveredFrom = -1;
   return ok;
 }
 
 int64_t BZFile::RawRead(void* buffer, size_t n) {
-  const int r = gzread(gz(fGz), buffer, static_cast<unsigned>(n));
+  const int64_t before = gztell(gz(fGz));
+  int64_t r = gzread(gz(fGz), buffer, static_cast<unsigned>(n));
+  int err = Z_OK;
+  gzerror(gz(fGz), &err);
+  if (err == Z_OK)
+    return r;
+  // zlib drops the whole request when it meets damage (a bad check value, a bad block); decode
+  // it again to hand over what came before the damage, once per place.
+  fReadError = true;
+  if (r <= 0 && err != Z_BUF_ERROR && before >= 0 && before != fRecoveredFrom) {
+    fRecoveredFrom = before;
+    r = RecoverBeforeDamage(before, buffer, n);
+  }
   return r;
+}
+
+int64_t BZFile::RecoverBeforeDamage(int64_t from, void* buffer, size_t n) {
+  if (fRawFd < 0)
+    return -1;
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK)
+    return -1;
+  unsigned char* in = new (std::nothrow) unsigned char[2 * kBufferSize];
+  if (!in) {
+    inflateEnd(&z);
+    return -1;
+  }
+  unsigned char* skip = in + kBufferSize;
+  int64_t toSkip = from, got = 0;
+  off_t offset = 0;
+  bool end = false;
+  while (got < static_cast<int64_t>(n)) {
+    if (z.avail_in == 0 && !end) {
+      const ssize_t r = pread(fRawFd, in, kBufferSize, offset);
+      if (r <= 0)
+        end = true;
+      else
+        offset += r;
+      z.next_in = in;
+      z.avail_in = r > 0 ? static_cast<uInt>(r) : 0;
+    }
+    if (toSkip > 0) {
+      z.next_out = skip;
+      z.avail_out = static_cast<uInt>(toSkip < kBufferSize ? toSkip : kBufferSize);
+    } else {
+      z.next_out = static_cast<unsigned char*>(buffer) + got;
+      z.avail_out = static_cast<uInt>(n - static_cast<size_t>(got));
+    }
+    const uInt room = z.avail_out;
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    const uInt made = room - z.avail_out;
+    if (toSkip > 0)
+      toSkip -= made;
+    else
+      got += made;
+    if (ret == Z_STREAM_END) {
+      if (z.avail_in == 0 && end)
+        break;
+      inflateReset(&z);  // the next member of a concatenated stream
+    } else if (ret != Z_OK && !(ret == Z_BUF_ERROR && !end)) {
+      break;
+    } else if (end && z.avail_in == 0 && made == 0) {
+      break;
+    }
+  }
+  inflateEnd(&z);
+  delete[] in;
+  return got > 0 ? got : -1;
 }
 
 bool BZFile::RawWrite(const char* text, size_t n) {
@@ -682,6 +768,7 @@ int BZFile::Flush() {
 }
 
 void BZFile::ClearError() {
+  fReadError = false;
   if (fOpen)
     gzclearerr(gz(fGz));
 }

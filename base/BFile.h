@@ -69,6 +69,10 @@ class BFile {
   virtual int64_t Seek(int64_t offset, int origin);
   virtual int Flush();
   virtual void ClearError();
+  // True once reading met unreadable or damaged data (a bad gzip CRC, length or block, a cut
+  // gzip stream, a read error). The bytes before the damage were delivered; Close then answers
+  // false. ClearError resets it.
+  bool HadReadError() const { return fReadError; }
 
  protected:
   // The byte source and sink of the stream kind.
@@ -92,6 +96,7 @@ class BFile {
   int32_t fBuffered = 0;
   bool fTextMode = false;
   bool fWriteFailed = false;
+  bool fReadError = false;
   BString fTarget;     // the file a 'w' stream replaces on Close
   BString fWritePath;  // where it is written meanwhile
   FILE* fStream = nullptr;
@@ -119,7 +124,11 @@ class BZFile : public BFile {
   bool RawClose() override;
 
  private:
+  int64_t RecoverBeforeDamage(int64_t from, void* buffer, size_t n);
+
   void* fGz = nullptr;  // gzFile
+  int fRawFd = -1;      // a second descriptor of a stream opened for reading
+  int64_t fRecoveredFrom = -1;
 };
 
 // flags: 0x001 read, 0x002 write (append), 0x202 create or truncate for writing, 0x100 text

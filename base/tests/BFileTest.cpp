@@ -259,3 +259,78 @@ TEST_CASE("positions stay right while reading through the buffer", "[base][BFile
   CHECK(f.GetChar() == '9');
   CHECK(f.GetChar() == -1);
 }
+
+TEST_CASE("an over-long number never writes past the number scratch", "[base][BFile]") {
+  // 2,046 digits fill the scratch to its last free place; the exponent and its sign follow.
+  const std::string digits(2046, '1');
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {{digits + "e-5 7", false}, {digits + "E+5 7", false},
+                        {"-" + digits + ".5e5 7", false}, {std::string(5000, '2') + " 7", false},
+                        {"1" + std::string(200, '0') + "e-200 7", true}};
+  for (const Case& c : cases) {
+    const std::string path = write_fixture("long-number.txt", c.text);
+    BFile f(path.c_str(), "rb");
+    double d = 0;
+    CHECK(f.ReadDouble(&d) == c.ok);
+    if (c.ok)
+      CHECK(d == Approx(1.0));
+    int32_t next = 0;
+    CHECK(f.ReadLong(&next));  // the whole number was consumed
+    CHECK(next == 7);
+  }
+}
+
+namespace {
+
+std::string gzip_fixture(const char* name, const std::string& bytes) {
+  const std::string path = fixture_path(name);
+  BFile* w = BOpenFile(path.c_str(), 0x202, true);
+  REQUIRE(w);
+  REQUIRE(w->Printf("%s", bytes.c_str()));
+  REQUIRE(w->Close());
+  delete w;
+  return read_all(path);
+}
+
+}  // namespace
+
+TEST_CASE("damaged gzip data is reported, keeping the bytes before the damage", "[base][BFile]") {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i)
+    text += std::to_string(i * 7919 % 100003) + (i % 13 ? " " : "\n");
+  text.resize(300000);
+  const std::string good = gzip_fixture("damaged.gz", text);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t atLeast;  // bytes that must come through unchanged
+  };
+  std::string badCrc = good, badLength = good;
+  badCrc[good.size() - 8] ^= 0x01;
+  badLength[good.size() - 2] ^= 0x01;
+  const Case cases[] = {{"check value", badCrc, text.size()},
+                        {"length", badLength, text.size()},
+                        {"cut stream", good.substr(0, good.size() / 2), 1000}};
+  for (const Case& c : cases) {
+    CAPTURE(c.what);
+    const std::string path = write_fixture("damaged.gz", c.bytes);
+    BZFile f(path.c_str(), "rb");
+    std::string got;
+    for (int ch = f.GetChar(); ch >= 0; ch = f.GetChar())
+      got += static_cast<char>(ch);
+    CHECK(got.size() >= c.atLeast);
+    CHECK(got == text.substr(0, got.size()));
+    CHECK(f.HadReadError());
+    CHECK_FALSE(f.Close());
+  }
+  const std::string path = write_fixture("sound.gz", good);
+  BZFile f(path.c_str(), "rb");
+  BString line;
+  while (f.ReadLine(&line) > 0) {
+  }
+  CHECK_FALSE(f.HadReadError());
+  CHECK(f.Close());
+}
