@@ -205,11 +205,94 @@ bool BFile::SkipWhiteSpace() {
   return true;
 }
 
+namespace {
+
+// The bytes that end a line for the line readers.
+struct LineEnds {
+  bool is[256] = {};
+  constexpr LineEnds() {
+    is[static_cast<unsigned char>('\n')] = is[static_cast<unsigned char>('\r')] = is[0] = true;
+  }
+};
+constexpr LineEnds kLineEnds;
+
+// Nonzero when a byte of v is zero.
+inline uint64_t has_zero_byte(uint64_t v) {
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The index of the first LF, CR or zero byte among n, or n; eight bytes a step.
+size_t line_run(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (has_zero_byte(v) | has_zero_byte(v ^ 0x0A0A0A0A0A0A0A0Aull) |
+        has_zero_byte(v ^ 0x0D0D0D0D0D0D0D0Dull))
+      break;
+  }
+  while (i < n && !kLineEnds.is[p[i]])
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+size_t BFile::TakeBufferedLine(char* out, size_t room, bool* ended) {
+  *ended = false;
+  if (fPushedBack >= 0 || fReadPos < 0 || room == 0)
+    return 0;
+  const unsigned char* p = fBuffer + fReadPos;
+  const size_t avail = static_cast<size_t>(fBuffered - fReadPos);
+  const size_t limit = avail < room ? avail : room;
+  size_t n = line_run(p, limit);
+  if (n < limit) {
+    // The line end lies in the buffer and fits: take it, and an LF right after a CR when
+    // that fits too. A CR that is the last buffered byte leaves the LF test to the caller.
+    const unsigned char c = p[n++];
+    if (c != '\r') {
+      *ended = true;
+    } else if (n < avail) {
+      if (p[n] == '\n' && n < room)
+        ++n;
+      *ended = true;
+    }
+  }
+  std::memcpy(out, p, n);
+  SkipBuffered(n);
+  return n;
+}
+
+void BFile::SkipBuffered(size_t n) {
+  fReadPos += static_cast<int32_t>(n);
+  if (fReadPos >= fBuffered)
+    EmptyBuffer();
+}
+
+// Both line readers take a line from the read buffer in one piece where they can; a line that
+// crosses the end of the buffer, or a pushed-back character, goes through GetChar.
 int32_t BFile::ReadLine(char* buffer, int32_t size) {
   if (!fOpen || !buffer || size < 1)
     return 0;
   int32_t n = 0;
   while (n < size - 1) {
+    bool ended = false;
+    const size_t room = static_cast<size_t>(size - 1 - n);
+    if (const size_t run = TakeBufferedLine(buffer + n, room, &ended)) {
+      n += static_cast<int32_t>(run);
+      if (ended)
+        break;
+      if (buffer[n - 1] == '\r') {
+        // A CR at the end of the buffer: an LF may follow in the next block.
+        const int next = GetChar();
+        if (next == '\n' && n < size - 1)
+          buffer[n++] = '\n';
+        else
+          UngetChar(next);
+        break;
+      }
+      continue;
+    }
     const int c = GetChar();
     if (c < 0)
       break;
@@ -238,6 +321,23 @@ int32_t BFile::ReadLine(BString* out) {
   out->Reserve(1024);
   int32_t n = 0;
   for (;;) {
+    if (fPushedBack < 0 && fReadPos >= 0) {
+      // Straight from the buffer: the run and, when it lies there too, the line end.
+      const unsigned char* p = fBuffer + fReadPos;
+      const size_t avail = static_cast<size_t>(fBuffered - fReadPos);
+      const size_t run = line_run(p, avail);
+      if (run < avail && !(p[run] == '\r' && run + 1 == avail)) {
+        size_t take = run + 1;
+        if (p[run] == '\r' && p[take] == '\n')
+          ++take;
+        out->Append(reinterpret_cast<const char*>(p), take);
+        SkipBuffered(take);
+        return n + static_cast<int32_t>(take);
+      }
+      out->Append(reinterpret_cast<const char*>(p), run);
+      n += static_cast<int32_t>(run);
+      SkipBuffered(run);
+    }
     const int c = GetChar();
     if (c < 0)
       break;
@@ -604,6 +704,8 @@ bool BZFile::Open(const char* path, const char* mode) {
   if (gzMode[0] == 'r')
     fRawFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // to recover the bytes before damaged data
   fGz = gzdopen(fd, gzMode);
+  if (fGz && gzMode[0] == 'r')
+    gzbuffer(gz(fGz), kBufferSize);  // input read in blocks as large as the line buffer
   if (!fGz) {
     ::close(fd);
     if (fRawFd >= 0)

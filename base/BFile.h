@@ -86,6 +86,13 @@ class BFile {
   bool OpenTarget(const char* path, const char* mode);  // prepares the write-beside name
   bool FinishTarget(bool ok);
   int NextBufferedChar();
+  // Copies the rest of the current line from the read buffer into out (at most room bytes) and
+  // consumes it: the bytes before the line end, and the line end (CR LF as one) when it lies in
+  // the buffer and fits; *ended tells whether the line end was taken. 0 while a character is
+  // pushed back or nothing is buffered.
+  size_t TakeBufferedLine(char* out, size_t room, bool* ended);
+  // Consumes n bytes of the read buffer (at most those buffered).
+  void SkipBuffered(size_t n);
 
   char fMode[8] = {0};
   bool fOpen = false;
