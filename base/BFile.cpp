@@ -278,25 +278,20 @@ int32_t BFile::ReadLine(char* buffer, int32_t size) {
   while (n < size - 1) {
     bool ended = false;
     const size_t room = static_cast<size_t>(size - 1 - n);
+    int c;
     if (const size_t run = TakeBufferedLine(buffer + n, room, &ended)) {
       n += static_cast<int32_t>(run);
       if (ended)
         break;
-      if (buffer[n - 1] == '\r') {
-        // A CR at the end of the buffer: an LF may follow in the next block.
-        const int next = GetChar();
-        if (next == '\n' && n < size - 1)
-          buffer[n++] = '\n';
-        else
-          UngetChar(next);
+      if (buffer[n - 1] != '\r')
+        continue;
+      c = '\r';  // the last byte of the block: an LF may follow in the next one
+    } else {
+      c = GetChar();
+      if (c < 0)
         break;
-      }
-      continue;
+      buffer[n++] = static_cast<char>(c);
     }
-    const int c = GetChar();
-    if (c < 0)
-      break;
-    buffer[n++] = static_cast<char>(c);
     if (c == '\r') {
       const int next = GetChar();
       if (next == '\n' && n < size - 1)
