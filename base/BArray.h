@@ -1,7 +1,8 @@
 // BArray - the engine's growable array template (elements stored by value).
 //
-// Growth is additive: a full array of capacity c grows to c + grow step + 1 (the default
-// (8, 4) array reallocates at 8, 13, 18, ...). RemoveAt shrinks the block to the count once the
+// Growth: a full array of capacity c grows to c + max(grow step, c / 2) + 1, so the step is
+// the least it grows by and a large array grows geometrically (the default (8, 4) array
+// reallocates at 8, 13, 20, 31, ...). RemoveAt shrinks the block to the count once the
 // count falls below half the capacity. Every reallocation copies element by element with the
 // element type's assignment. When a block cannot be allocated the operation answers false and
 // the array keeps its old contents.
@@ -35,7 +36,9 @@ class BArray {
     if (index < 0 || index > fCount)
       return false;
     if (fCount + 1 > fCapacity) {
-      const int64_t cap = fCapacity + fGrowStep + 1;
+      // The step is the least the block grows by; past it the growth is geometric, so n appends
+      // copy O(n) elements in all.
+      const int64_t cap = fCapacity + (fGrowStep > fCapacity / 2 ? fGrowStep : fCapacity / 2) + 1;
       T* items = new (std::nothrow) T[static_cast<size_t>(cap)];
       if (!items)
         return false;
@@ -89,7 +92,9 @@ class BArray {
     }
     if (n == fCapacity)
       return true;
-    T* items = new (std::nothrow) T[static_cast<size_t>(n)];
+    // Without keep the slots are value-initialised: the count still covers them.
+    T* items = keep ? new (std::nothrow) T[static_cast<size_t>(n)]
+                    : new (std::nothrow) T[static_cast<size_t>(n)]();
     if (!items)
       return false;
     const int64_t count = fCount < n ? fCount : n;
@@ -99,7 +104,7 @@ class BArray {
     delete[] fItems;
     fItems = items;
     fCapacity = n;
-    fCount = keep ? count : 0;
+    fCount = count;
     return true;
   }
 

@@ -143,7 +143,10 @@ bool BFile::RawClose() {
 }
 
 int64_t BFile::RawRead(void* buffer, size_t n) {
-  return static_cast<int64_t>(std::fread(buffer, 1, n, fStream));
+  const size_t got = std::fread(buffer, 1, n, fStream);
+  if (got < n && std::ferror(fStream))
+    fReadError = true;
+  return static_cast<int64_t>(got);
 }
 
 bool BFile::RawWrite(const char* text, size_t n) {
@@ -198,15 +201,93 @@ bool BFile::SkipWhiteSpace() {
   return true;
 }
 
+namespace {
+
+// The bytes that end a line for the line readers.
+struct LineEnds {
+  bool is[256] = {};
+  constexpr LineEnds() {
+    is[static_cast<unsigned char>('\n')] = is[static_cast<unsigned char>('\r')] = is[0] = true;
+  }
+};
+constexpr LineEnds kLineEnds;
+
+// Nonzero when a byte of v is zero.
+inline uint64_t has_zero_byte(uint64_t v) {
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// The index of the first LF, CR or zero byte among n, or n; eight bytes a step.
+size_t line_run(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (has_zero_byte(v) | has_zero_byte(v ^ 0x0A0A0A0A0A0A0A0Aull) |
+        has_zero_byte(v ^ 0x0D0D0D0D0D0D0D0Dull))
+      break;
+  }
+  while (i < n && !kLineEnds.is[p[i]])
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+size_t BFile::TakeBufferedLine(char* out, size_t room, bool* ended) {
+  *ended = false;
+  if (fPushedBack >= 0 || fReadPos < 0 || room == 0)
+    return 0;
+  const unsigned char* p = fBuffer + fReadPos;
+  const size_t avail = static_cast<size_t>(fBuffered - fReadPos);
+  const size_t limit = avail < room ? avail : room;
+  size_t n = line_run(p, limit);
+  if (n < limit) {
+    // The line end lies in the buffer and fits: take it, and an LF right after a CR when
+    // that fits too. A CR that is the last buffered byte leaves the LF test to the caller.
+    const unsigned char c = p[n++];
+    if (c != '\r') {
+      *ended = true;
+    } else if (n < avail) {
+      if (p[n] == '\n' && n < room)
+        ++n;
+      *ended = true;
+    }
+  }
+  std::memcpy(out, p, n);
+  SkipBuffered(n);
+  return n;
+}
+
+void BFile::SkipBuffered(size_t n) {
+  fReadPos += static_cast<int32_t>(n);
+  if (fReadPos >= fBuffered)
+    EmptyBuffer();
+}
+
+// Both line readers take a line from the read buffer in one piece where they can; a line that
+// crosses the end of the buffer, or a pushed-back character, goes through GetChar.
 int32_t BFile::ReadLine(char* buffer, int32_t size) {
   if (!fOpen || !buffer || size < 1)
     return 0;
   int32_t n = 0;
   while (n < size - 1) {
-    const int c = GetChar();
-    if (c < 0)
-      break;
-    buffer[n++] = static_cast<char>(c);
+    bool ended = false;
+    const size_t room = static_cast<size_t>(size - 1 - n);
+    int c;
+    if (const size_t run = TakeBufferedLine(buffer + n, room, &ended)) {
+      n += static_cast<int32_t>(run);
+      if (ended)
+        break;
+      if (buffer[n - 1] != '\r')
+        continue;
+      c = '\r';  // the last byte of the block: an LF may follow in the next one
+    } else {
+      c = GetChar();
+      if (c < 0)
+        break;
+      buffer[n++] = static_cast<char>(c);
+    }
     if (c == '\r') {
       const int next = GetChar();
       if (next == '\n' && n < size - 1)
@@ -231,6 +312,23 @@ int32_t BFile::ReadLine(BString* out) {
   out->Reserve(1024);
   int32_t n = 0;
   for (;;) {
+    if (fPushedBack < 0 && fReadPos >= 0) {
+      // Straight from the buffer: the run and, when it lies there too, the line end.
+      const unsigned char* p = fBuffer + fReadPos;
+      const size_t avail = static_cast<size_t>(fBuffered - fReadPos);
+      const size_t run = line_run(p, avail);
+      if (run < avail && !(p[run] == '\r' && run + 1 == avail)) {
+        size_t take = run + 1;
+        if (p[run] == '\r' && p[take] == '\n')
+          ++take;
+        out->Append(reinterpret_cast<const char*>(p), take);
+        SkipBuffered(take);
+        return n + static_cast<int32_t>(take);
+      }
+      out->Append(reinterpret_cast<const char*>(p), run);
+      n += static_cast<int32_t>(run);
+      SkipBuffered(run);
+    }
     const int c = GetChar();
     if (c < 0)
       break;
@@ -405,24 +503,31 @@ bool BFile::ReadDouble(double* out) {
   SkipWhiteSpace();
   char scratch[kNumberScratch];
   size_t n = 0;
+  bool any = false, overflow = false;
+  // Every store checks the room; an over-long number is read to its end and refused.
+  const auto put = [&](int ch) {
+    any = true;
+    if (n < kNumberScratch - 1)
+      scratch[n++] = static_cast<char>(ch);
+    else
+      overflow = true;
+  };
   bool point = false, exponent = false;
   int c = GetChar();
   for (;; c = GetChar()) {
-    if (n >= kNumberScratch - 1)
-      break;
     if (c >= '0' && c <= '9') {
-      scratch[n++] = static_cast<char>(c);
+      put(c);
     } else if (c == '.' && !point && !exponent) {
       point = true;
-      scratch[n++] = '.';
-    } else if (c == '-' && n == 0) {
-      scratch[n++] = '-';
+      put(c);
+    } else if (c == '-' && !any) {
+      put(c);
     } else if ((c == 'e' || c == 'E') && !exponent) {
       exponent = true;
-      scratch[n++] = static_cast<char>(c);
+      put(c);
       const int sign = GetChar();
       if (sign == '+' || sign == '-')
-        scratch[n++] = static_cast<char>(sign);
+        put(sign);
       else
         UngetChar(sign);
     } else {
@@ -430,7 +535,7 @@ bool BFile::ReadDouble(double* out) {
     }
   }
   UngetChar(c);
-  if (n == 0)
+  if (!any || overflow)
     return false;
   scratch[n] = 0;
   *out = BStrToD(scratch, nullptr);
@@ -550,6 +655,7 @@ int BFile::Flush() {
 }
 
 void BFile::ClearError() {
+  fReadError = false;
   if (fOpen)
     std::clearerr(fStream);
 }
@@ -584,9 +690,16 @@ bool BZFile::Open(const char* path, const char* mode) {
     return false;
   }
   const char* gzMode = mode[0] == 'w' ? "wb" : (mode[0] == 'a' ? "ab" : "rb");
+  if (gzMode[0] == 'r')
+    fRawFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);  // to recover the bytes before damaged data
   fGz = gzdopen(fd, gzMode);
+  if (fGz && gzMode[0] == 'r')
+    gzbuffer(gz(fGz), kBufferSize);  // input read in blocks as large as the line buffer
   if (!fGz) {
     ::close(fd);
+    if (fRawFd >= 0)
+      ::close(fRawFd);
+    fRawFd = -1;
     FinishTarget(false);
     return false;
   }
@@ -605,14 +718,84 @@ bool BZFile::Close() {
 }
 
 bool BZFile::RawClose() {
-  const bool ok = gzclose(gz(fGz)) == Z_OK;
+  const bool ok = gzclose(gz(fGz)) == Z_OK && !fReadError;
   fGz = nullptr;
+  if (fRawFd >= 0)
+    ::close(fRawFd);
+  fRawFd = -1;
+  fRecoveredFrom = -1;
   return ok;
 }
 
 int64_t BZFile::RawRead(void* buffer, size_t n) {
-  const int r = gzread(gz(fGz), buffer, static_cast<unsigned>(n));
+  const int64_t before = gztell(gz(fGz));
+  int64_t r = gzread(gz(fGz), buffer, static_cast<unsigned>(n));
+  int err = Z_OK;
+  gzerror(gz(fGz), &err);
+  if (err == Z_OK)
+    return r;
+  // zlib drops the whole request when it meets damage (a bad check value, a bad block); decode
+  // it again to hand over what came before the damage, once per place.
+  fReadError = true;
+  if (r <= 0 && err != Z_BUF_ERROR && before >= 0 && before != fRecoveredFrom) {
+    fRecoveredFrom = before;
+    r = RecoverBeforeDamage(before, buffer, n);
+  }
   return r;
+}
+
+int64_t BZFile::RecoverBeforeDamage(int64_t from, void* buffer, size_t n) {
+  if (fRawFd < 0)
+    return -1;
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK)
+    return -1;
+  unsigned char* in = new (std::nothrow) unsigned char[2 * kBufferSize];
+  if (!in) {
+    inflateEnd(&z);
+    return -1;
+  }
+  unsigned char* skip = in + kBufferSize;
+  int64_t toSkip = from, got = 0;
+  off_t offset = 0;
+  bool end = false;
+  while (got < static_cast<int64_t>(n)) {
+    if (z.avail_in == 0 && !end) {
+      const ssize_t r = pread(fRawFd, in, kBufferSize, offset);
+      if (r <= 0)
+        end = true;
+      else
+        offset += r;
+      z.next_in = in;
+      z.avail_in = r > 0 ? static_cast<uInt>(r) : 0;
+    }
+    if (toSkip > 0) {
+      z.next_out = skip;
+      z.avail_out = static_cast<uInt>(toSkip < kBufferSize ? toSkip : kBufferSize);
+    } else {
+      z.next_out = static_cast<unsigned char*>(buffer) + got;
+      z.avail_out = static_cast<uInt>(n - static_cast<size_t>(got));
+    }
+    const uInt room = z.avail_out;
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    const uInt made = room - z.avail_out;
+    if (toSkip > 0)
+      toSkip -= made;
+    else
+      got += made;
+    if (ret == Z_STREAM_END) {
+      if (z.avail_in == 0 && end)
+        break;
+      inflateReset(&z);  // the next member of a concatenated stream
+    } else if (ret != Z_OK && !(ret == Z_BUF_ERROR && !end)) {
+      break;
+    } else if (end && z.avail_in == 0 && made == 0) {
+      break;
+    }
+  }
+  inflateEnd(&z);
+  delete[] in;
+  return got > 0 ? got : -1;
 }
 
 bool BZFile::RawWrite(const char* text, size_t n) {
@@ -676,6 +859,7 @@ int BZFile::Flush() {
 }
 
 void BZFile::ClearError() {
+  fReadError = false;
   if (fOpen)
     gzclearerr(gz(fGz));
 }

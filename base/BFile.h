@@ -72,6 +72,10 @@ class BFile {
   virtual int64_t Seek(int64_t offset, int origin);
   virtual int Flush();
   virtual void ClearError();
+  // True once reading met unreadable or damaged data (a bad gzip CRC, length or block, a cut
+  // gzip stream, a read error). The bytes before the damage were delivered; Close then answers
+  // false. ClearError resets it.
+  bool HadReadError() const { return fReadError; }
 
  protected:
   // The byte source and sink of the stream kind.
@@ -85,6 +89,13 @@ class BFile {
   bool OpenTarget(const char* path, const char* mode);  // opens the replacement of a 'w' stream
   bool FinishTarget(bool ok);  // commits it when ok and every write went out, else drops it
   int NextBufferedChar();
+  // Copies the rest of the current line from the read buffer into out (at most room bytes) and
+  // consumes it: the bytes before the line end, and the line end (CR LF as one) when it lies in
+  // the buffer and fits; *ended tells whether the line end was taken. 0 while a character is
+  // pushed back or nothing is buffered.
+  size_t TakeBufferedLine(char* out, size_t room, bool* ended);
+  // Consumes n bytes of the read buffer (at most those buffered).
+  void SkipBuffered(size_t n);
 
   char fMode[8] = {0};
   bool fOpen = false;
@@ -95,6 +106,7 @@ class BFile {
   int32_t fBuffered = 0;
   bool fTextMode = false;
   bool fWriteFailed = false;
+  bool fReadError = false;
   BString fWritePath;  // the path as opened
   std::unique_ptr<BFileReplacement> fReplacement;  // the new content of a 'w' stream
   FILE* fStream = nullptr;
@@ -122,7 +134,11 @@ class BZFile : public BFile {
   bool RawClose() override;
 
  private:
+  int64_t RecoverBeforeDamage(int64_t from, void* buffer, size_t n);
+
   void* fGz = nullptr;  // gzFile
+  int fRawFd = -1;      // a second descriptor of a stream opened for reading
+  int64_t fRecoveredFrom = -1;
 };
 
 // flags: 0x001 read, 0x002 write (append), 0x202 create or truncate for writing, 0x100 text

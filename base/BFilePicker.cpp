@@ -7,11 +7,6 @@
 
 namespace {
 
-std::recursive_mutex& picker_lock() {
-  static std::recursive_mutex lock;
-  return lock;
-}
-
 std::mutex gDefaultLock;
 std::string gDefaultFolder;
 
@@ -27,14 +22,10 @@ std::string current_folder() {
 
 }  // namespace
 
-BFilePicker::BFilePicker() {
-  picker_lock().lock();
-  fSaved = current_folder();
-}
+BFilePicker::BFilePicker() : fSaved(current_folder()) {}
 
 BFilePicker::~BFilePicker() {
   RestoreFolder();
-  picker_lock().unlock();
 }
 
 int BFilePicker::SaveFolder() {

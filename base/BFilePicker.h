@@ -1,9 +1,10 @@
 // BFilePicker - keeps a change of the process's current folder from leaking out of a scope:
 // created before the work, it makes the saved folder current again when destroyed.
 //
-// The current folder is process-wide, so pickers are serialised: while one thread holds a
-// picker, a picker on another thread waits. Code that runs beside a picker on another thread
-// must use absolute paths.
+// A picker only saves and restores; it holds no lock, so pickers on several threads never wait
+// for one another and may be destroyed on any thread. The current folder is process-wide:
+// engine code builds absolute paths and never changes it, and code that does (a file dialog)
+// must not count on it beside other threads.
 #pragma once
 
 #include <string>

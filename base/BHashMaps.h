@@ -4,7 +4,9 @@
 //   BIntToIntMap       int32 -> int32       BPtrToPtrMap        pointer -> pointer
 //   BPtrToStringMap    pointer -> text
 // Iteration runs bucket by bucket, the most recently inserted key of a bucket first. Removing
-// the last entry frees the table and every block. Text keys compare byte for byte.
+// the last entry frees the table and every block. Text keys compare byte for byte. Once the
+// entries outnumber the buckets kMaxLoad times, the table grows about fourfold, so lookups stay
+// short however many keys arrive; a map that never passes that load keeps its bucket count.
 #pragma once
 
 #include "base/BString.h"
@@ -102,6 +104,9 @@ class BHashMapBase {
     a->bucket = Traits::Hash(key) % fBuckets;
     a->next = fTable[a->bucket];
     fTable[a->bucket] = a;
+    if (static_cast<uint64_t>(fCount) > kMaxLoad * static_cast<uint64_t>(fBuckets) &&
+        fBuckets < kMaxBuckets)
+      InitHashTable(fBuckets * 4 + 1);  // the association stays where it is: a is still valid
     return a->value;
   }
 
@@ -141,6 +146,9 @@ class BHashMapBase {
   }
 
  protected:
+  static constexpr uint64_t kMaxLoad = 2;
+  static constexpr uint32_t kMaxBuckets = 0x3FFFFFFF / 4;
+
   struct Block {
     Block* prev;
     Assoc* items;

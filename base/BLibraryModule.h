@@ -89,10 +89,12 @@ public:
   // have bit 0 set. False when the list cannot grow or the pointer is null.
   virtual bool AddPlugin(BPlugin* plugin);
 
-  // Loads the shared object by its full path. 0, or -1 (LoadError tells why).
+  // Loads the shared object by its full path. 0, or -1 (LoadError tells why). A file that is
+  // not a shared object of this machine, or is cut short, is refused before it is mapped.
   [[nodiscard]] int Load();
-  // Calls initLibModule: -1 without a loaded object, -2 when the export is missing, else the
-  // plug-in's result (0 success; loaded is set only then).
+  // Calls initLibModule: -1 without a loaded object, when the export is no function or when
+  // the call throws; -2 when the export is missing; else the plug-in's result (0 success;
+  // loaded is set only then).
   [[nodiscard]] int InitModule();
 
   // The plug-in at a 0-based index; null outside 0..count-1 and for every index until

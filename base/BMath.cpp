@@ -44,7 +44,7 @@ float* sin_table() {
 float BFastSin(double angle) {
   const float* table = sin_table();
   if (!table) return static_cast<float>(std::sin(angle));
-  if (std::isnan(angle)) return table[0];
+  if (!std::isfinite(angle)) return table[0];  // NaN and the infinities: no index to cast
   if (angle < -kTwoPi || angle > kTwoPi) angle = std::fmod(angle, kTwoPi);
   if (angle < 0) angle += 6.2831854820251465;
   int64_t index = static_cast<int64_t>(angle * 5867.087822307323);

@@ -195,6 +195,8 @@ int32_t BQueryString::SetCursor(int32_t position) {
     fCursor = position;
     return fLength;
   }
-  fCursor = fLength > 0 ? fLength - 1 : 0;
+  // Out of range: parked at the length, where no token is left (at length - 1 the last
+  // character would still read as a token).
+  fCursor = fLength;
   return fCursor;
 }

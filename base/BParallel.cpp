@@ -24,9 +24,11 @@ private:
 }  // namespace
 
 void BRunParallelJob(BParallelJob* job) {
-  if (!job || !job->function || job->count <= 0 || job->threadCount <= 0)
+  if (!job || !job->function || job->count <= 0)
     return;
-  const int32_t n = job->count < job->threadCount ? job->count : job->threadCount;
+  // No positive count: one worker per processor.
+  const int32_t threads = job->threadCount > 0 ? job->threadCount : BGetProcessorCount();
+  const int32_t n = job->count < threads ? job->count : threads;
   std::atomic<int32_t> counter{-1};
   job->counter = &counter;
   std::vector<std::unique_ptr<DoForEachThread>> workers;

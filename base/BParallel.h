@@ -21,7 +21,8 @@ struct BParallelJob {
   int32_t threadCount = 0;
 };
 
-// Runs the job on min(count, threadCount) workers with 1 MiB stacks and waits for them. A
+// Runs the job on min(count, threadCount) workers with 1 MiB stacks and waits for them (a
+// threadCount of 0 or less: one worker per processor). A
 // worker that cannot be started leaves its share to the others; with none started the calling
 // thread does the work itself.
 void BRunParallelJob(BParallelJob* job);

@@ -225,9 +225,19 @@ bool BPath::MoveTo(const BPath& destination, bool followShortcuts) const {
   const BString source = (!followShortcuts && !fRelative && fPath.Find(".lnk") >= 0)
                              ? fPath
                              : existing_or_given(fNative.String());
-  const char* to = destination.GetNativePath();
-  if (source.IsEmpty() || !to || !*to)
+  const char* given = destination.GetNativePath();
+  if (source.IsEmpty() || !given || !*given)
     return false;
+  // The destination is found as opening for writing finds it: another letter case of an
+  // existing name is that file, so no twin appears beside it.
+  const BString resolved = BResolveCaseForWrite(given);
+  const char* to = resolved.String();
+  struct stat from, existing;
+  if (stat(source.String(), &from) == 0 && stat(to, &existing) == 0 &&
+      from.st_dev == existing.st_dev && from.st_ino == existing.st_ino) {
+    // Only the letter case changes.
+    return std::strcmp(source.String(), given) == 0 || std::rename(source.String(), given) == 0;
+  }
   if (renameat2(AT_FDCWD, source.String(), AT_FDCWD, to, RENAME_NOREPLACE) == 0)
     return true;
   if (errno == EINVAL || errno == ENOSYS) {
@@ -248,10 +258,11 @@ bool BPath::MoveTo(const BPath& destination, bool followShortcuts) const {
 }
 
 bool BPath::CopyTo(const BPath& destination) const {
-  const char* to = destination.GetNativePath();
-  if (!to || !*to)
+  const char* given = destination.GetNativePath();
+  if (!given || !*given)
     return false;
-  return BReplaceWithCopy(existing_or_given(fNative.String()).String(), to);
+  return BReplaceWithCopy(existing_or_given(fNative.String()).String(),
+                          BResolveCaseForWrite(given).String());
 }
 
 bool BPath::GetTimeStamp(int32_t kind, int64_t* out) const {

@@ -561,14 +561,19 @@ int32_t BString::FormatV(const char* format, va_list args) {
   size_t size = 2048;
   while (size <= static_cast<size_t>(n))
     size *= 2;
-  if (!PrepareWrite(size))
+  // Into a fresh buffer: the arguments may point into this string's own text.
+  BString fresh;
+  if (!fresh.PrepareWrite(size)) {
+    Empty();
     return -1;
-  Header()->refs.store(0, std::memory_order_relaxed);
+  }
+  fresh.Header()->refs.store(0, std::memory_order_relaxed);
   va_copy(copy, args);
-  BVsnprintf(fText, size, format, copy);
+  BVsnprintf(fresh.fText, size, format, copy);
   va_end(copy);
-  ReleaseBuffer();
-  Compact();
+  fresh.ReleaseBuffer();
+  fresh.Compact();
+  Swap(fresh);
   return static_cast<int32_t>(Length());
 }
 

@@ -23,8 +23,9 @@ class BStringTokenizer {
   size_t Consumed() const { return fConsumed; }
 
  private:
-  BString fText;
+  BString fText;  // the whole text; the part still to be split begins at fPosition
   BString fDelimiters;
+  size_t fPosition = 0;
   size_t fConsumed = 0;
   bool fIncludeDelimiter = false;
   bool fHasMore = false;

@@ -135,8 +135,13 @@ std::string convert(const char* text, const char* to, const char* from, const ch
     size_t skip = 1;
     if (sourceIsUtf8) {
       const auto* p = reinterpret_cast<const unsigned char*>(in);
-      next_code_point(p);
+      const char32_t cp = next_code_point(p);
       skip = static_cast<size_t>(reinterpret_cast<const char*>(p) - in);
+      if (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D) {
+        // The undefined bytes read as C1 controls go back as those bytes.
+        out.pop_back();
+        out += static_cast<char>(cp);
+      }
     } else {
       // The five bytes WINDOWS-1252 leaves undefined map to the C1 controls, as on Windows.
       out.pop_back();

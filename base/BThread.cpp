@@ -23,6 +23,9 @@ BThread::~BThread() {
 }
 
 bool BThread::Start() {
+  // One thread per object at a time: a second start would lose the first thread's handle.
+  if (fHasThread.load())
+    return false;
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0)
     return false;
@@ -70,11 +73,12 @@ void* BThread::ThreadRoutine(void* arg) {
     return nullptr;
   thread->fTid.store(pthread_self());
   thread->Run();
-  // The stop flag is read only between steps, so a step in progress always completes.
-  while (!thread->fStop.load()) {
+  // At least one step, even when Run asked to stop; the stop flag is read only between steps,
+  // so a step in progress always completes.
+  do {
     if (!thread->RunStep())
       thread->fStop.store(true);
-  }
+  } while (!thread->fStop.load());
   Cleanup(thread);
   return nullptr;
 }

@@ -20,7 +20,8 @@ public:
   // Runs on the worker thread as its last act.
   virtual void OnExit() {}
 
-  // Creates the thread. False when the thread library refuses; Join is then a no-op.
+  // Creates the thread. False when the thread library refuses, or when the object already has
+  // a thread that was not joined; Join is then a no-op.
   [[nodiscard]] bool Start();
   void RequestStop() { fStop.store(true); }
   // Sets the stop flag only: no signal is sent; the thread ends after its current step.

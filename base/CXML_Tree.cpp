@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,23 +41,29 @@ bool CXML_Attribute::SetValue(const char* t) {
   rawValue.Clear();
   if (!t)
     return true;
-  std::string copy(t);
-  bool escaped = false;
+  // One pass into a new buffer: a '&' that starts none of the five entities becomes "&amp;".
   static const char* const kEntities[] = {"&quot;", "&apos;", "&amp;", "&lt;", "&gt;"};
-  for (size_t pos = copy.find('&'); pos != std::string::npos; pos = copy.find('&', pos)) {
-    size_t known = 0;
+  std::string copy;
+  bool escaped = false;
+  const char* run = t;  // the start of the bytes not yet copied
+  for (const char* p = std::strchr(t, '&'); p; p = std::strchr(p + 1, '&')) {
+    bool known = false;
     for (const char* e : kEntities)
-      if (copy.compare(pos, std::strlen(e), e) == 0)
-        known = std::strlen(e);
-    if (known) {
-      pos += known;
+      if (std::strncmp(p, e, std::strlen(e)) == 0)
+        known = true;
+    if (known)
       continue;
-    }
-    copy.insert(pos + 1, "amp;");
-    pos += 5;
+    if (!escaped)
+      copy.reserve(std::strlen(t) + 16);
+    copy.append(run, static_cast<size_t>(p + 1 - run));
+    copy += "amp;";
+    run = p + 1;
     escaped = true;
   }
-  if (escaped && !rawValue.AssignText(t))
+  if (!escaped)
+    return value.AssignText(t);
+  copy.append(run);
+  if (!rawValue.AssignText(t))
     return false;
   return value.AssignText(copy.c_str(), static_cast<int32_t>(copy.size()));
 }
@@ -77,8 +84,16 @@ CXML_TreeNode::~CXML_TreeNode() {
   fValid = false;
   RemoveAttributes();
   Detach();
-  while (fFirstChild)
-    delete fFirstChild;  // each child unlinks itself
+  // Leaves first, without recursion, so that no depth of nesting can exhaust the stack: each
+  // node deleted has no children left and unlinks itself from its parent.
+  CXML_TreeNode* n = this;
+  while (fFirstChild) {
+    while (n->fFirstChild)
+      n = n->fFirstChild;
+    CXML_TreeNode* parent = n->fParent;
+    delete n;
+    n = parent;
+  }
   fText.Clear();
 }
 
@@ -240,11 +255,14 @@ CXML_TreeNode* CXML_TreeNode::AddChild(IXML_TreeNode* parentNode, const char* t,
 CXML_TreeNode* CXML_TreeNode::InsertInto(IXML_TreeNode* parentNode, int32_t* outIndex,
                                          int32_t position) {
   CXML_TreeNode* parent = as_node(parentNode);
-  if (!parent || fParent)
+  if (!parent || fParent || parent == this)
     return nullptr;
-  for (const CXML_TreeNode* a = parent; a; a = a->fParent)
-    if (a == this)
-      return nullptr;
+  // Only a node with children can hold the new parent in its subtree (a subtree move); a
+  // node being built, as every parsed node is, skips the walk over the ancestors.
+  if (fFirstChild)
+    for (const CXML_TreeNode* a = parent; a; a = a->fParent)
+      if (a == this)
+        return nullptr;
   CXML_TreeNode* before = nullptr;  // the child this node goes in front of
   int32_t index = parent->fChildCount;
   if (position >= 0 && position < parent->fChildCount) {
@@ -420,8 +438,9 @@ const CXPString& CXML_TreeNode::GetAttributeValueByName(const char* name) const 
 }
 
 bool CXML_TreeNode::SetAttributeFloat(const char* name, float value) {
-  if (value - static_cast<float>(static_cast<int64_t>(value)) == 0.0f &&
-      value >= -2147483648.0f && value < 2147483648.0f)
+  // Finite and in range before any cast: NaN and the infinities go through the text form.
+  if (std::isfinite(value) && value >= -2147483648.0f && value < 2147483648.0f &&
+      std::trunc(value) == value)
     return SetAttributeInt(name, static_cast<int32_t>(value));
   CXPString s;
   if (!s.Format("%.5f", static_cast<double>(value)) || !s.TrimTrailingZeros())
@@ -455,12 +474,24 @@ struct ParseState {
   int32_t mode;
   std::string pending;  // character data that arrived in pieces
   uint32_t pendingLine = 0;
+  bool failed = false;  // a text or attribute could not be stored: the parse stops and fails
 };
 
-CXML_TreeNode* add_loaded(ParseState* st, const char* t, int32_t length, int32_t type,
+void stop_parse(ParseState* st) {
+  if (st->failed)
+    return;
+  st->failed = true;
+  XML_StopParser(st->parser, XML_FALSE);
+}
+
+CXML_TreeNode* add_loaded(ParseState* st, const char* t, size_t length, int32_t type,
                           const char* const* pairs, uint32_t line) {
   auto* node = new CXML_TreeNode(st->current);
-  node->Set(t, length, type, pairs);  // a node whose text cannot be set stays, empty
+  // A text or value too long for a string stops the parse rather than vanish; the node stays,
+  // empty, as the nodes made so far do.
+  if (length > static_cast<size_t>(INT32_MAX) ||
+      !node->Set(t, static_cast<int32_t>(length), type, pairs))
+    stop_parse(st);
   node->SetLoaded(true);
   node->SetLine(line);
   return node;
@@ -472,8 +503,7 @@ void flush_text(ParseState* st) {
   if (st->pending.empty())
     return;
   if (!(st->mode == 1 && all_space(st->pending.data(), st->pending.size())))
-    add_loaded(st, st->pending.data(), static_cast<int32_t>(st->pending.size()), kCXML_Text,
-               nullptr, st->pendingLine);
+    add_loaded(st, st->pending.data(), st->pending.size(), kCXML_Text, nullptr, st->pendingLine);
   st->pending.clear();
 }
 
@@ -484,7 +514,7 @@ uint32_t line_of(ParseState* st) {
 void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
   auto* st = static_cast<ParseState*>(data);
   flush_text(st);
-  st->current = add_loaded(st, name, -1, kCXML_Element, atts, line_of(st));
+  st->current = add_loaded(st, name, std::strlen(name), kCXML_Element, atts, line_of(st));
 }
 
 void XMLCALL on_end(void* data, const XML_Char*) {
@@ -501,7 +531,7 @@ void XMLCALL CXML_OnText(void* data, const XML_Char* s, int len) {
   if (s[0] == '<') {
     // Markup: a comment, processing instruction or declaration, kept as written.
     flush_text(st);
-    add_loaded(st, s, len, kCXML_Text, nullptr, line_of(st));
+    add_loaded(st, s, static_cast<size_t>(len), kCXML_Text, nullptr, line_of(st));
     return;
   }
   if (st->pending.empty())
@@ -526,8 +556,7 @@ void XMLCALL on_declaration(void* data, const XML_Char* version, const XML_Char*
   else if (standalone == 0)
     decl += " standalone=\"no\"";
   decl += "?>";
-  add_loaded(st, decl.c_str(), static_cast<int32_t>(decl.size()), kCXML_Text, nullptr,
-             line_of(st));
+  add_loaded(st, decl.c_str(), decl.size(), kCXML_Text, nullptr, line_of(st));
 }
 
 bool iconv_to_utf8(const char* from, const char* bytes, size_t length, std::string* out) {
@@ -548,24 +577,51 @@ bool iconv_to_utf8(const char* from, const char* bytes, size_t length, std::stri
   return true;
 }
 
+// The length of the valid UTF-8 sequence at p, 0 when none starts there.
+int utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned c = *p;
+  const int extra = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
+                  : c >= 0xF0 && c < 0xF5 ? 3 : -1;
+  if (extra < 0 || end - p <= extra)
+    return 0;
+  for (int i = 1; i <= extra; ++i)
+    if ((p[i] & 0xC0) != 0x80)
+      return 0;
+  if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90) ||
+      (c == 0xF4 && p[1] > 0x8F))
+    return 0;
+  return extra + 1;
+}
+
 bool valid_utf8(const std::string& s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* end = p + s.size();
   while (p < end) {
-    const unsigned c = *p;
-    int extra = c < 0x80 ? 0 : c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2
-              : c >= 0xF0 && c < 0xF5 ? 3 : -1;
-    if (extra < 0 || end - p <= extra)
+    const int n = utf8_sequence(p, end);
+    if (n == 0)
       return false;
-    for (int i = 1; i <= extra; ++i)
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90) ||
-        (c == 0xF4 && p[1] > 0x8F))
-      return false;
-    p += extra + 1;
+    p += n;
   }
   return true;
+}
+
+// Each byte that starts no valid UTF-8 sequence becomes U+FFFD; the rest stays as it is.
+std::string repair_utf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + 16);
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const int n = utf8_sequence(p, end);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++p;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+      p += n;
+    }
+  }
+  return out;
 }
 
 // The encoding named by the XML declaration at the start of text; empty when none is named.
@@ -594,8 +650,8 @@ bool is_utf8_name(std::string name) {
   return name == "UTF-8" || name == "UTF8";
 }
 
-// The document as UTF-8: the declared encoding holds, UTF-8 by default; a file without a
-// declaration that is not valid UTF-8 is taken as WINDOWS-1252.
+// The document as UTF-8: the declared encoding holds, UTF-8 by default; in a file without a
+// declaration each byte that is not UTF-8 reads as U+FFFD, and only that byte.
 bool document_as_utf8(const char* text, uint32_t length, std::string* out) {
   const auto* u = reinterpret_cast<const unsigned char*>(text);
   if (length >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF))) {
@@ -609,8 +665,8 @@ bool document_as_utf8(const char* text, uint32_t length, std::string* out) {
     if (encoding.empty()) {
       if (valid_utf8(bytes))
         out->swap(bytes);
-      else if (!iconv_to_utf8("WINDOWS-1252", bytes.data(), bytes.size(), out))
-        return false;
+      else
+        *out = repair_utf8(bytes);
     } else if (is_utf8_name(encoding)) {
       out->swap(bytes);
     } else if (!iconv_to_utf8(encoding.c_str(), bytes.data(), bytes.size(), out) &&
@@ -655,11 +711,18 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
   XML_SetElementHandler(parser, &on_start, &on_end);
   XML_SetDefaultHandler(parser, mode == 1 ? &CXML_OnTextSkipBlank : &CXML_OnText);
   XML_SetXmlDeclHandler(parser, &on_declaration);
-  const bool ok = XML_Parse(parser, utf8.data(), static_cast<int>(utf8.size()), 1) != XML_STATUS_ERROR;
+  bool ok = utf8.size() <= static_cast<size_t>(INT32_MAX) &&
+            XML_Parse(parser, utf8.data(), static_cast<int>(utf8.size()), 1) != XML_STATUS_ERROR;
   flush_text(&state);
-  if (!ok) {
+  if (state.failed) {
+    ok = false;
     fErrorLine = static_cast<uint32_t>(XML_GetCurrentLineNumber(parser));
-    fErrorText.AssignText(XML_ErrorString(XML_GetErrorCode(parser)));
+    fErrorText.AssignText("a text is too long to be stored");
+  } else if (!ok) {
+    fErrorLine = static_cast<uint32_t>(XML_GetCurrentLineNumber(parser));
+    fErrorText.AssignText(utf8.size() > static_cast<size_t>(INT32_MAX)
+                              ? "the document is too large"
+                              : XML_ErrorString(XML_GetErrorCode(parser)));
   }
   XML_ParserFree(parser);
   return ok;

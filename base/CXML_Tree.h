@@ -236,12 +236,16 @@ public:
   // The root, type 0 with the text "rootOfAllTrees"; each parse adds a document node under it.
   CXML_TreeNode* GetRoot() const override { return fRoot.get(); }
   // Parses text into a new document node named name. Mode 1 drops character data that is
-  // entirely white space. The declared encoding holds (UTF-8 by default). False on a parse
-  // error; the nodes made so far stay.
+  // entirely white space. The declared encoding holds (UTF-8 by default, where each byte that is
+  // not UTF-8 reads as U+FFFD). False on a parse error, and on a text or value too long to
+  // store (512 MiB or more); the nodes made so far stay.
   bool ParseBuffer(const char* text, uint32_t length, const char* name, int32_t mode) override;
   // Writes node's descendants in a writer mode (0 plain, 1 outline, 2 outline without blanks,
   // 3 pretty, 4 pretty without declaration, 5 attributes as elements). The file is replaced
-  // only when the whole output was made: a failure leaves an existing file untouched.
+  // only when the whole output was made: a failure leaves an existing file untouched. The XML
+  // modes fail for anything but one document element (with white space, comments and
+  // processing instructions beside it), and for text made by code that begins with "<?" or
+  // "<!" without the shape of a comment, processing instruction or CDATA section.
   bool WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* node, int32_t mode) override;
   bool WriteFile(const char* path, IXML_TreeNode* node, int32_t mode);
   // Line and message of the last parse error; 0 and empty after success.

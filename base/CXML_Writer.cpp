@@ -2,9 +2,12 @@
 // as they were read; texts, names and values made by code are escaped or checked so that
 // every file written is well-formed.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/CPB_File.h"
 #include "base/BFileReplacement.h"
@@ -69,6 +72,16 @@ bool append_escaped_value(CXPByteBuffer* b, const char* s) {
       case '\'':
         ok = b->Append("&apos;");
         break;
+      // A reader folds literal tabs and line ends in a value into blanks; references keep them.
+      case '\t':
+        ok = b->Append("&#9;");
+        break;
+      case '\n':
+        ok = b->Append("&#10;");
+        break;
+      case '\r':
+        ok = b->Append("&#13;");
+        break;
       default:
         ok = allowed(c) ? b->Append(s, 1) : true;
     }
@@ -87,6 +100,51 @@ bool valid_name(const char* s) {
     if (c <= 0x20 || std::strchr("<>&\"'/=!?;,()[]{}`^|\\@#$%*+~", c)) return false;
   }
   return true;
+}
+
+bool starts_with(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+bool ends_with(const char* s, size_t n, const char* suffix) {
+  const size_t k = std::strlen(suffix);
+  return n >= k && std::memcmp(s + n - k, suffix, k) == 0;
+}
+
+// A text made by code that begins with "<?" or "<!" is markup: a comment, a processing
+// instruction (the XML declaration among them) or a CDATA section. It is written as it is when
+// it has the shape of one, else the write fails.
+bool is_markup_text(const char* t) {
+  return t[0] == '<' && (t[1] == '?' || t[1] == '!');
+}
+
+bool markup_shape_ok(const char* t) {
+  const size_t n = std::strlen(t);
+  for (size_t i = 0; i < n; ++i)
+    if (!allowed(static_cast<unsigned char>(t[i]))) return false;
+  if (starts_with(t, "<!--")) {
+    // No "--" inside, and the body does not end in '-'.
+    if (n < 7 || !ends_with(t, n, "-->")) return false;
+    const std::string body(t + 4, n - 7);
+    return body.find("--") == std::string::npos && (body.empty() || body.back() != '-');
+  }
+  if (starts_with(t, "<![CDATA[")) {
+    if (n < 12 || !ends_with(t, n, "]]>")) return false;
+    return std::string(t + 9, n - 12).find("]]>") == std::string::npos;
+  }
+  if (starts_with(t, "<?")) {
+    if (n < 4 || !ends_with(t, n, "?>")) return false;
+    const std::string body(t + 2, n - 4);
+    if (body.find("?>") != std::string::npos) return false;
+    const size_t nameEnd = body.find_first_of(" \t\r\n");
+    const std::string target = body.substr(0, nameEnd);
+    if (!valid_name(target.c_str())) return false;
+    std::string lower = target;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "xml") return starts_with(t, "<?xml ") && body.find("version=") != std::string::npos;
+    return lower.compare(0, 3, "xml") != 0 || lower.size() > 3;
+  }
+  return false;  // a document type or any other declaration is not made by code
 }
 
 bool is_blank_text(const CXML_TreeNode* n) {
@@ -127,7 +185,9 @@ bool CXML_WriteNode(CXML_TreeNode* node, int32_t depth, bool attributesAsElement
   if (markup && !valid_name(node->GetText())) return false;
   if (type == kCXML_EndTag && !b->Append("</")) return false;
   if (type == kCXML_Element && !b->Append("<")) return false;
-  if (type == kCXML_Text && !node->IsLoaded()) {
+  if (type == kCXML_Text && !node->IsLoaded() && is_markup_text(node->GetText())) {
+    if (!markup_shape_ok(node->GetText()) || !b->Append(node->GetText())) return false;
+  } else if (type == kCXML_Text && !node->IsLoaded()) {
     if (!append_escaped_text(b, node->GetText())) return false;
   } else if (!b->Append(node->GetText())) {
     return false;
@@ -206,7 +266,39 @@ bool write_outline(CXML_TreeNode* node, CXPByteBuffer* b, bool skipBlanks) {
   return true;
 }
 
+// The top level of a file (the children of the node written, those of document nodes
+// included): exactly one element, with only white space, comments, processing instructions and
+// the declaration around it.
+bool document_shape_ok(const CXML_TreeNode* node) {
+  int32_t elements = 0;
+  std::vector<const CXML_TreeNode*> chains{node->GetFirstChild()};
+  while (!chains.empty()) {
+    const CXML_TreeNode* n = chains.back();
+    chains.pop_back();
+    for (; n; n = n->GetNextSibling()) {
+      switch (n->GetType()) {
+        case kCXML_Document:
+          chains.push_back(n->GetFirstChild());
+          break;
+        case kCXML_Element:
+          if (++elements > 1) return false;
+          break;
+        case kCXML_Text: {
+          const char* t = n->GetText();
+          if (!is_blank_text(n) && !starts_with(t, "<?") && !starts_with(t, "<!--")) return false;
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+  return elements == 1;
+}
+
 bool write_mode(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* b, bool forBuffer) {
+  // A file must be one document; a buffer may hold a fragment.
+  if (!forBuffer && mode != 1 && mode != 2 && !document_shape_ok(node)) return false;
   switch (mode) {
     case 1:
       return CXML_WriteOutline(node, b);

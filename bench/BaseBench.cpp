@@ -1,12 +1,13 @@
 // Engine base library benchmarks: string copies and searches, reading a 50 MB text file line by
-// line through BFile and BZFile (plain and gzip) beside zcat on the same file, and the file
-// search over a tree of 10,000 files.
+// line through BFile and BZFile (plain and gzip) beside fgets, gzgets and zcat on the same file,
+// and the file search over a tree of 10,000 files.
 
 #include "base/BFile.h"
 #include "base/BFileSearch.h"
 #include "base/BString.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +108,40 @@ void BM_BZFileReadGzipLines(benchmark::State& state) {
 BENCHMARK(BM_BFileReadLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BZFileReadPlainLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BZFileReadGzipLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peers in process: stdio's fgets on the plain file and zlib's gzgets on the gzip file, into
+// the same 256-byte line buffer.
+void BM_FgetsLines(benchmark::State& state) {
+  const int64_t bytes = file_size(text_file());
+  for (auto _ : state) {
+    FILE* f = std::fopen(text_file().c_str(), "rb");
+    char line[256];
+    int64_t lines = 0;
+    while (std::fgets(line, sizeof line, f))
+      ++lines;
+    benchmark::DoNotOptimize(lines);
+    std::fclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+BENCHMARK(BM_FgetsLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GzgetsLines(benchmark::State& state) {
+  const int64_t bytes = file_size(text_file());
+  const std::string path = text_file() + ".gz";
+  for (auto _ : state) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    gzbuffer(f, 65536);
+    char line[256];
+    int64_t lines = 0;
+    while (gzgets(f, line, sizeof line))
+      ++lines;
+    benchmark::DoNotOptimize(lines);
+    gzclose(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+BENCHMARK(BM_GzgetsLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same gzip file through zcat, for comparison: decompression alone, without line parsing.
 void BM_ZcatBaseline(benchmark::State& state) {

@@ -105,7 +105,8 @@ TEST_CASE("pointer array sort gives ascending order with runs of equal items",
   CHECK(sorted == expected);
 }
 
-TEST_CASE("BArray grows additively and shrinks below half", "[base][BArray]") {
+TEST_CASE("BArray grows by its step, then geometrically, and shrinks below half",
+          "[base][BArray]") {
   BArray<int> a;
   for (int i = 0; i < 8; ++i)
     a.Append(i);
@@ -130,6 +131,32 @@ TEST_CASE("BArray grows additively and shrinks below half", "[base][BArray]") {
   a = empty;
   CHECK(a.GetCapacity() == 0);
   CHECK(a.GetCount() == 0);
+
+  // SetSize without keeping: count min(count, n), the slots emptied.
+  BArray<int> sized;
+  for (int i = 0; i < 6; ++i)
+    sized.Append(i + 1);
+  CHECK(sized.SetSize(4, false));
+  CHECK(sized.GetCount() == 4);
+  CHECK(sized.GetCapacity() == 4);
+  CHECK(sized[3] == 0);
+  CHECK(sized.SetSize(10, false));
+  CHECK(sized.GetCount() == 4);
+
+  // Past the step the growth is geometric: few reallocations however long the array gets.
+  BArray<int> large;
+  int reallocations = 0, failures = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const int64_t before = large.GetCapacity();
+    failures += !large.Append(i);
+    reallocations += large.GetCapacity() != before;
+  }
+  CHECK(failures == 0);
+  CHECK(reallocations < 40);
+  CHECK(large[299999] == 299999);
+  BArray<int> stepped(0, 1000);  // a large step stays the least growth
+  stepped.Append(1);
+  CHECK(stepped.GetCapacity() == 1001);
 
   // Appending an element of the array itself while it reallocates.
   BArray<BString> s(1, 0);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,75 @@ TEST_CASE("line readers on plain and gzip files alike", "[base][BFile]") {
   CHECK(zplain.GetSize() == 6);
   BZFile zgz((plain + ".gz").c_str(), "rb");
   CHECK(zgz.GetSize() == -1);  // not known for a compressed stream
+}
+
+namespace {
+
+// The line rules character by character, as the readers must give them: up to a line end (LF,
+// CR or a zero byte) that is kept; CR LF is one line end; at most limit characters.
+std::vector<std::string> reference_lines(const std::string& text, size_t limit) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < text.size()) {
+    std::string line;
+    while (i < text.size() && line.size() < limit) {
+      const char c = text[i++];
+      line += c;
+      if (c == '\r') {
+        if (i < text.size() && text[i] == '\n' && line.size() < limit)
+          line += text[i++];
+        break;
+      }
+      if (c == '\n' || c == 0)
+        break;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_CASE("line readers agree with the line rules across buffer boundaries", "[base][BFile]") {
+  // Short lines of every ending, and endings placed on the 64 KiB block boundaries.
+  std::string text;
+  const char* pieces[] = {"abc\n", "x\r\n", "\r", "\n", "" /* a zero byte */, "word ",
+                          "\r\r\n", "long line of text here "};
+  unsigned state = 12345;
+  while (text.size() < 3 * 65536 + 500) {
+    state = state * 1103515245u + 12345u;
+    const size_t k = (state >> 16) % 8;
+    text += k == 4 ? std::string(1, '\0') : std::string(pieces[k]);
+    if (text.size() > 65530 && text.size() < 65536)
+      text += std::string(65535 - text.size(), 'p') + "\r\n";  // CR ends block one
+    if (text.size() > 131066 && text.size() < 131072)
+      text += std::string(131071 - text.size(), 'q') + "\r";  // a lone CR ends block two
+  }
+  const std::string plain = write_fixture("boundaries.txt", text);
+  REQUIRE(run("gzip -c '" + plain + "' > '" + plain + ".gz'") == 0);
+  for (const std::string& path : {plain, plain + ".gz"}) {
+    for (int32_t size : {2, 3, 4, 9, 200, 1 << 20}) {
+      CAPTURE(path, size);
+      const auto expected = reference_lines(text, static_cast<size_t>(size - 1));
+      BZFile f(path.c_str(), "rb");
+      std::vector<char> buffer(static_cast<size_t>(size));
+      std::vector<std::string> got;
+      for (int32_t n; (n = f.ReadLine(buffer.data(), size)) > 0;)
+        got.emplace_back(buffer.data(), static_cast<size_t>(n));
+      CHECK(got == expected);
+    }
+    const auto expected = reference_lines(text, std::string::npos);
+    BZFile f(path.c_str(), "rb");
+    BString line;
+    std::vector<std::string> got;
+    CHECK(f.UngetChar('>'));  // a pushed-back character starts the first line
+    for (int32_t n; (n = f.ReadLine(&line)) > 0;)
+      got.emplace_back(line.String(), static_cast<size_t>(n));
+    REQUIRE_FALSE(got.empty());
+    CHECK(got.front() == ">" + expected.front());
+    CHECK(std::vector<std::string>(got.begin() + 1, got.end()) ==
+          std::vector<std::string>(expected.begin() + 1, expected.end()));
+  }
 }
 
 TEST_CASE("trimmed lines, words and numbers", "[base][BFile]") {
@@ -258,4 +328,79 @@ TEST_CASE("positions stay right while reading through the buffer", "[base][BFile
   CHECK(f.Seek(19999, SEEK_SET) == 0);
   CHECK(f.GetChar() == '9');
   CHECK(f.GetChar() == -1);
+}
+
+TEST_CASE("an over-long number never writes past the number scratch", "[base][BFile]") {
+  // 2,046 digits fill the scratch to its last free place; the exponent and its sign follow.
+  const std::string digits(2046, '1');
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {{digits + "e-5 7", false}, {digits + "E+5 7", false},
+                        {"-" + digits + ".5e5 7", false}, {std::string(5000, '2') + " 7", false},
+                        {"1" + std::string(200, '0') + "e-200 7", true}};
+  for (const Case& c : cases) {
+    const std::string path = write_fixture("long-number.txt", c.text);
+    BFile f(path.c_str(), "rb");
+    double d = 0;
+    CHECK(f.ReadDouble(&d) == c.ok);
+    if (c.ok)
+      CHECK(d == Approx(1.0));
+    int32_t next = 0;
+    CHECK(f.ReadLong(&next));  // the whole number was consumed
+    CHECK(next == 7);
+  }
+}
+
+namespace {
+
+std::string gzip_fixture(const char* name, const std::string& bytes) {
+  const std::string path = fixture_path(name);
+  BFile* w = BOpenFile(path.c_str(), 0x202, true);
+  REQUIRE(w);
+  REQUIRE(w->Printf("%s", bytes.c_str()));
+  REQUIRE(w->Close());
+  delete w;
+  return read_all(path);
+}
+
+}  // namespace
+
+TEST_CASE("damaged gzip data is reported, keeping the bytes before the damage", "[base][BFile]") {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i)
+    text += std::to_string(i * 7919 % 100003) + (i % 13 ? " " : "\n");
+  text.resize(300000);
+  const std::string good = gzip_fixture("damaged.gz", text);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t atLeast;  // bytes that must come through unchanged
+  };
+  std::string badCrc = good, badLength = good;
+  badCrc[good.size() - 8] ^= 0x01;
+  badLength[good.size() - 2] ^= 0x01;
+  const Case cases[] = {{"check value", badCrc, text.size()},
+                        {"length", badLength, text.size()},
+                        {"cut stream", good.substr(0, good.size() / 2), 1000}};
+  for (const Case& c : cases) {
+    CAPTURE(c.what);
+    const std::string path = write_fixture("damaged.gz", c.bytes);
+    BZFile f(path.c_str(), "rb");
+    std::string got;
+    for (int ch = f.GetChar(); ch >= 0; ch = f.GetChar())
+      got += static_cast<char>(ch);
+    CHECK(got.size() >= c.atLeast);
+    CHECK(got == text.substr(0, got.size()));
+    CHECK(f.HadReadError());
+    CHECK_FALSE(f.Close());
+  }
+  const std::string path = write_fixture("sound.gz", good);
+  BZFile f(path.c_str(), "rb");
+  BString line;
+  while (f.ReadLine(&line) > 0) {
+  }
+  CHECK_FALSE(f.HadReadError());
+  CHECK(f.Close());
 }

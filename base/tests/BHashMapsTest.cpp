@@ -2,6 +2,7 @@
 
 #include <catch2/catch.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,4 +107,46 @@ TEST_CASE("bit arrays", "[base][BBitArray]") {
   CHECK(copy.CountSetBits() == bits.CountSetBits());
   CHECK(bits.SetSize(0));
   CHECK(bits.GetWordCount() == 0);
+}
+
+TEST_CASE("maps grow their bucket table past the load bound and keep every entry",
+          "[base][BHashMaps]") {
+  BStringToPtrMap small;
+  for (int i = 0; i < 34; ++i)  // twice the buckets: the table stays as it is
+    small[BString::FromFormat("k%d", i).String()] = nullptr;
+  CHECK(small.GetHashTableSize() == 17);
+
+  BStringToPtrMap map;
+  std::vector<int> values(20000);
+  for (int i = 0; i < 20000; ++i)
+    map[BString::FromFormat("name %d", i).String()] = &values[static_cast<size_t>(i)];
+  CHECK(map.GetCount() == 20000);
+  CHECK(map.GetHashTableSize() > 20000 / 2);
+  void* value = nullptr;
+  int found = 0;
+  for (int i = 0; i < 20000; ++i)
+    found += map.Lookup(BString::FromFormat("name %d", i).String(), value) &&
+             value == &values[static_cast<size_t>(i)];
+  CHECK(found == 20000);
+  // Iteration still visits each entry once, and a key's bucket follows the table.
+  std::vector<int> seen(20000);
+  BPosition pos = map.GetStartPosition();
+  BString key;
+  while (map.GetNextAssoc(pos, key, value))
+    ++seen[static_cast<size_t>(static_cast<int*>(value) - values.data())];
+  CHECK(std::count(seen.begin(), seen.end(), 1) == 20000);
+  uint32_t bucket = 0;
+  CHECK(map.GetAssocAt("name 7", &bucket));
+  CHECK(bucket == BHashText("name 7") % map.GetHashTableSize());
+  int removed = 0;
+  for (int i = 0; i < 20000; ++i)
+    removed += map.RemoveKey(BString::FromFormat("name %d", i).String());
+  CHECK(removed == 20000);
+  CHECK(map.IsEmpty());
+
+  BIntToIntMap ints;
+  for (int32_t k = 0; k < 5000; ++k)
+    ints[k * 7] = k;
+  CHECK(ints.GetHashTableSize() > 17);
+  CHECK(ints.GetValue(7 * 4999) == 4999);
 }

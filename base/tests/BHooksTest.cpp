@@ -14,6 +14,7 @@
 #include "base/BAlert.h"
 #include "base/BFilePicker.h"
 #include "base/BMediaOpenFlags.h"
+#include "base/BParallel.h"
 #include "base/BSubject.h"
 
 namespace fs = std::filesystem;
@@ -116,22 +117,27 @@ TEST_CASE("subjects notify observers in order and contain their failures", "[bas
   CHECK(b.fEvents.empty());
 }
 
-TEST_CASE("file pickers on two threads take turns", "[base]") {
-  std::atomic<bool> outerHeld{false}, innerStarted{false}, innerDone{false};
-  std::thread other;
+TEST_CASE("file pickers hold no lock across the caller's code", "[base]") {
+  // A thread holding a picker waits for workers that make pickers of their own.
+  std::atomic<int32_t> made{0};
   {
     BFilePicker picker;
-    outerHeld = true;
-    other = std::thread([&] {
-      innerStarted = true;
-      BFilePicker second;  // waits until the first picker is gone
-      innerDone = true;
-    });
-    while (!innerStarted)
-      std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    CHECK_FALSE(innerDone);
+    std::vector<int> items(16);
+    BVoidPtrArray list;
+    for (int& item : items)
+      list.AddItem(&item);
+    BThreadedVoidPtrArray threaded(list);
+    threaded.ForEachParallel(
+        [](void*, void* data, int32_t) {
+          BFilePicker inner;
+          static_cast<std::atomic<int32_t>*>(data)->fetch_add(1);
+        },
+        &made, 4);
   }
-  other.join();
-  CHECK(innerDone);
+  CHECK(made == 16);
+  // A picker made on one thread and destroyed on another.
+  auto* handed = new BFilePicker();
+  std::thread([handed] { delete handed; }).join();
+  BFilePicker after;  // nothing is left locked
+  CHECK_FALSE(after.SavedFolder().empty());
 }

@@ -3,8 +3,12 @@
 #include <catch2/catch.hpp>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 TEST_CASE("a plug-in registers itself and the module deletes only what it owns", "[base]") {
@@ -62,6 +66,68 @@ TEST_CASE("failed plug-ins are reported and expose no plug-in", "[base]") {
   const std::string longPath(2000, 'a');
   BLibraryModule tooLong(longPath.c_str());
   CHECK(tooLong.Load() == -1);
+}
+
+TEST_CASE("damaged plug-ins are refused before they can stop the host", "[base]") {
+  std::string good;
+  {
+    std::ifstream in(KIVO_TEST_PLUGIN, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    good = ss.str();
+  }
+  REQUIRE(good.size() > sizeof(Elf64_Ehdr));
+  // Cut inside the last loadable segment: the loader would touch pages past the end.
+  Elf64_Ehdr header;
+  std::memcpy(&header, good.data(), sizeof header);
+  uint64_t lastLoad = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr ph;
+    std::memcpy(&ph, good.data() + header.e_phoff + i * sizeof ph, sizeof ph);
+    if (ph.p_type == PT_LOAD && ph.p_offset > lastLoad)
+      lastLoad = ph.p_offset;
+  }
+  REQUIRE(lastLoad > 0);
+  std::string otherMachine = good;
+  otherMachine[18] = static_cast<char>(0x28);  // e_machine: ARM
+  otherMachine[19] = 0;
+  std::string farSegments = good;
+  farSegments[32] = static_cast<char>(0x7F);  // e_phoff past the end
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {{"cut in the last segment", good.substr(0, lastLoad + 16)},
+                        {"cut inside the header", good.substr(0, 40)},
+                        {"empty", std::string()},
+                        {"text", "not a plug-in at all\n"},
+                        {"another machine", otherMachine},
+                        {"program headers past the end", farSegments}};
+  const std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/damaged.qmp";
+  for (const Case& c : cases) {
+    CAPTURE(c.what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+    BLibraryModule module(path.c_str());
+    CHECK(module.Load() == -1);
+    CHECK_FALSE(module.LoadError().empty());
+    CHECK(module.InitModule() == -1);
+  }
+
+  // An entry that is a data object is never called; one that throws is contained.
+  BLibraryModule data(KIVO_TEST_PLUGIN_DATAENTRY);
+  REQUIRE(data.Load() == 0);
+  CHECK(data.InitModule() == -1);
+  CHECK_FALSE(data.IsLoaded());
+  int deleted = 0;
+  {
+    BLibraryModule throws(KIVO_TEST_PLUGIN_THROWS);
+    REQUIRE(throws.Load() == 0);
+    throws.SetHostContext(&deleted);
+    CHECK(throws.InitModule() == -1);
+    CHECK_FALSE(throws.IsLoaded());
+    CHECK(throws.GetPlugin(0) == nullptr);
+  }
+  CHECK(deleted == 1);  // what it registered before throwing is still released
 }
 
 TEST_CASE("the plug-in export is visible and refuses a null module", "[base]") {

@@ -17,6 +17,8 @@ TEST_CASE("table sine resolves 1/36,864 of a turn", "[base]") {
   CHECK(BFastSin(6.283185306) == BFastSin(6.2831));  // both at the last entries
   CHECK(BFastSin(M_PI / 2) == Approx(1).margin(1e-6));
   CHECK(BFastCos(0) == Approx(1).margin(1e-6));
+  for (double bad : {INFINITY, -INFINITY, NAN})  // no index is cast from them
+    CHECK(BFastSin(bad) == 0.0f);
   for (double a = -20; a < 20; a += 0.37)
     CHECK(BFastSin(a) == Approx(std::sin(a)).margin(2e-4));
   BFreeSinTable();

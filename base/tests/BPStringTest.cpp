@@ -2,6 +2,7 @@
 
 #include <catch2/catch.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ TEST_CASE("query strings read tokens and numbers", "[base]") {
   CHECK(numbers.NextFloat(&f, " "));
   CHECK(f == 2.5f);
   CHECK_FALSE(numbers.NextInt(&i, " "));
+  struct Park {
+    const char* text;
+    int32_t position;
+  };
+  for (const Park& c : {Park{"abc", 10}, Park{"abc", 3}, Park{"abc", -1}, Park{"", 0}}) {
+    CAPTURE(c.text, c.position);
+    BQueryString q(c.text);
+    CHECK(q.SetCursor(c.position) == static_cast<int32_t>(std::strlen(c.text)));
+    CHECK_FALSE(q.NextToken(" "));
+  }
   CHECK(numbers.SetCursor(2) == 8);
   char buffer[255];
   CHECK(numbers.NextToken(buffer, " "));

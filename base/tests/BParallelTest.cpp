@@ -32,7 +32,7 @@ void visit(void* item, void* data, int32_t index) {
 
 TEST_CASE("parallel for-each visits every item exactly once", "[base]") {
   for (int32_t items : {0, 2, 100}) {
-    for (int32_t threads : {0, 1, 4, 8}) {
+    for (int32_t threads : {-3, 0, 1, 4, 8}) {  // 0 or less: one worker per processor
       CAPTURE(items, threads);
       std::vector<int> values(static_cast<size_t>(items));
       BVoidPtrArray source;
@@ -50,7 +50,7 @@ TEST_CASE("parallel for-each visits every item exactly once", "[base]") {
       CHECK(record.mismatches == 0);
       for (int hit : record.hits)
         CHECK(hit == 1);
-      const size_t workers = static_cast<size_t>(threads == 0 ? BGetProcessorCount() : threads);
+      const size_t workers = static_cast<size_t>(threads <= 0 ? BGetProcessorCount() : threads);
       CHECK(record.threads.size() <= std::min(workers, static_cast<size_t>(items)));
       CHECK_FALSE(record.threads.count(std::this_thread::get_id()));
       // The view leaves the source untouched.

@@ -78,6 +78,27 @@ TEST_CASE("deleting, copying and moving", "[base][BPath][fs]") {
   CHECK_FALSE(tree.Exists("z.obz"));
 }
 
+TEST_CASE("copies and moves find an existing destination in any letter case",
+          "[base][BPath][fs]") {
+  FileTree tree("fs_case");
+  tree.File("sub/b.txt", "old").File("a.txt", "new").File("c.txt", "third");
+  CHECK(at(tree.Path("a.txt")).CopyTo(at(tree.Path("SUB/B.TXT"))));
+  CHECK(tree.Read("sub/b.txt") == "new");
+  CHECK_FALSE(tree.Exists("sub/B.TXT"));
+  CHECK_FALSE(tree.Exists("SUB"));
+
+  CHECK_FALSE(at(tree.Path("c.txt")).MoveTo(at(tree.Path("Sub/B.txt"))));  // never replaces
+  CHECK(tree.Read("sub/b.txt") == "new");
+  CHECK_FALSE(tree.Exists("sub/B.txt"));
+  CHECK(tree.Exists("c.txt"));
+
+  CHECK(at(tree.Path("c.txt")).MoveTo(at(tree.Path("SUB/moved.txt"))));  // into the folder
+  CHECK(tree.Read("sub/moved.txt") == "third");
+  CHECK(at(tree.Path("a.txt")).MoveTo(at(tree.Path("A.TXT"))));  // a new letter case only
+  CHECK(tree.Read("A.TXT") == "new");
+  CHECK_FALSE(tree.Exists("a.txt"));
+}
+
 TEST_CASE("file times in Windows units", "[base][BPath][fs]") {
   FileTree tree("fs_times");
   tree.File("t.txt");

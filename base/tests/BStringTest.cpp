@@ -123,6 +123,20 @@ TEST_CASE("formatting switches buffers at 1,024 characters and ignores the local
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+TEST_CASE("formatting may take the string's own text as an argument", "[base][BString]") {
+  // Short results go through the stack buffer, long ones through a heap buffer of their own.
+  for (size_t n : {10u, 700u, 3000u}) {
+    CAPTURE(n);
+    const std::string q(n, 'q');
+    BString s(q.c_str());
+    CHECK(s.Format("%s|%s", s.String(), s.String()) == static_cast<int32_t>(2 * n + 1));
+    CHECK(std::string(s.String()) == q + "|" + q);
+    BString path(q.c_str());
+    path.Format("%s/%s", path.String(), "name.obj");
+    CHECK(std::string(path.String()) == q + "/name.obj");
+  }
+}
+
 TEST_CASE("number parsing needs the whole text and a fitting value", "[base][BString]") {
   struct Case {
     const char* text;

@@ -59,6 +59,10 @@ TEST_CASE("system strings, UTF-16 and the Windows code page", "[base][BSysStr]")
   CHECK(BStringFromUtf8ToAnsi("\xE2\x82\xAC caf\xC3\xA9") == "\x80 caf\xE9");
   CHECK(BStringFromUtf8ToAnsi("a\xE4\xB8\xADz") == "a?z");  // no CJK in the code page
   CHECK(BStringFromAnsiToUtf8("\x81") == "\xC2\x81");       // undefined byte: C1 control
+  // The five undefined bytes go through both ways unchanged; other C1 controls do not exist.
+  CHECK(BStringFromUtf8ToAnsi(BStringFromAnsiToUtf8("a\x81\x8D\x8F\x90\x9Dz").String()) ==
+        "a\x81\x8D\x8F\x90\x9Dz");
+  CHECK(BStringFromUtf8ToAnsi("\xC2\x80\xC2\x9F") == "??");
   CHECK(BStringFromUtf8ToAnsi(nullptr).IsEmpty());
 }
 

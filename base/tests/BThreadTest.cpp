@@ -121,3 +121,38 @@ TEST_CASE("Join without Start returns at once; process queries", "[base]") {
   CHECK(BIsMainThread());
   BThreadProcessDetach();
 }
+
+namespace {
+
+// Asks to stop inside Run, then counts its steps; holds its first step until released.
+class StopInRunThread : public BThread {
+public:
+  void Run() override { RequestStop(); }
+  bool RunStep() override {
+    ++fSteps;
+    while (!fRelease)
+      std::this_thread::yield();
+    return true;
+  }
+  std::atomic<int> fSteps{0};
+  std::atomic<bool> fRelease{false};
+};
+
+}  // namespace
+
+TEST_CASE("a stop asked for in Run still runs one step; a running thread is not started twice",
+          "[base]") {
+  StopInRunThread t;
+  REQUIRE(t.Start());
+  while (t.fSteps == 0)
+    std::this_thread::yield();
+  CHECK_FALSE(t.Start());  // the first thread keeps its handle and is joined below
+  t.fRelease = true;
+  t.Join();
+  CHECK(t.fSteps == 1);
+  t.fRelease = false;
+  REQUIRE(t.Start());  // joined: the object may run again
+  t.fRelease = true;
+  t.Join();
+  CHECK(t.fSteps == 2);
+}

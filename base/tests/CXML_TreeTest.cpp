@@ -2,6 +2,9 @@
 
 #include <catch2/catch.hpp>
 
+#include <pthread.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -110,12 +113,27 @@ TEST_CASE("attributes escape stray ampersands and format numbers", "[base]") {
   const char* raw = nullptr;
   CHECK(node.FindAttribute("v", &raw));
   CHECK(std::string(raw) == "a & b & &amp;");
+  struct Amp {
+    const char* given;
+    const char* value;
+  };
+  for (const Amp& c : {Amp{"&", "&amp;"}, Amp{"x&&y&", "x&amp;&amp;y&amp;"},
+                       Amp{"&lt;&gt;&quot;&apos;", "&lt;&gt;&quot;&apos;"}, Amp{"&amp", "&amp;amp"},
+                       Amp{"no entity", "no entity"}}) {
+    CHECK(node.SetAttribute("w", c.given));
+    CHECK(std::string(node.GetAttributeValueByName("w").CStr()) == c.value);
+  }
+  CHECK(node.SetAttribute("w", ""));
   struct Case {
     float value;
     const char* text;
   };
   for (const Case& c :
-       {Case{3.0f, "3"}, Case{1.5f, "1.5"}, Case{0.123456f, "0.12346"}, Case{-2.0f, "-2"}}) {
+       {Case{3.0f, "3"}, Case{1.5f, "1.5"}, Case{0.123456f, "0.12346"}, Case{-2.0f, "-2"},
+        // Past int32, infinite or NaN: never cast to an integer (UBSan's float-cast check).
+        Case{3e9f, "3000000000"}, Case{-2147483648.0f, "-2147483648"},
+        Case{INFINITY, "inf"}, Case{-INFINITY, "-inf"}, Case{NAN, "nan"}}) {
+    CAPTURE(c.text);
     CHECK(node.SetAttributeFloat("f", c.value));
     CHECK(std::string(node.GetAttributeValueByName("f").CStr()) == c.text);
   }
@@ -128,7 +146,7 @@ TEST_CASE("attributes escape stray ampersands and format numbers", "[base]") {
   CHECK(std::string(node.GetAttributeName(-1).CStr()).empty());
   CHECK(node.GetAttributeIntAt(99, &i));
   CHECK(i == 0);
-  CHECK(node.GetAttributeCount() == 3);
+  CHECK(node.GetAttributeCount() == 4);
 }
 
 TEST_CASE("parsing keeps text pieces and honours the declared encoding", "[base]") {
@@ -161,6 +179,17 @@ TEST_CASE("parsing keeps text pieces and honours the declared encoding", "[base]
     CXML_Tree t;
     REQUIRE(t.ParseBuffer(text.c_str(), static_cast<uint32_t>(text.size()), "d", 1));
     CHECK(std::string(CXML_FindNode(t.GetRoot(), "a")->GetFirstChild()->GetText()) == "\xC3\xA9");
+  }
+  // No declaration and a byte that is not UTF-8: that byte alone becomes U+FFFD.
+  {
+    const std::string text = "<a n=\"\xC3\xA9\x80\">caf\xC3\xA9 \xFF \xE2\x82\xAC\xC3</a>";
+    CXML_Tree u;
+    REQUIRE(u.ParseBuffer(text.c_str(), static_cast<uint32_t>(text.size()), "d", 1));
+    CXML_TreeNode* a = CXML_FindNode(u.GetRoot(), "a");
+    REQUIRE(a);
+    CHECK(std::string(a->GetFirstChild()->GetText()) ==
+          "caf\xC3\xA9 \xEF\xBF\xBD \xE2\x82\xAC\xEF\xBF\xBD");
+    CHECK(std::string(a->GetAttributeValueByName("n").CStr()) == "\xC3\xA9\xEF\xBF\xBD");
   }
   // A declared 8-bit encoding is converted once.
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>";
@@ -303,4 +332,154 @@ TEST_CASE("outline modes write one node per line", "[base]") {
   CXML_TreeNode* a = CXML_FindNode(tree.GetRoot(), "a");
   CHECK(to_buffer(a, 2) == "a x=\"1\" \r\nb\r\n\tt\r\n");
   CHECK(to_buffer(a, 1) == "a x=\"1\" \r\n\n\r\nb\r\n\tt\r\n");
+}
+
+namespace {
+
+// Runs f on a thread with a small stack, as a worker of the render pool has.
+void on_small_stack(void (*f)()) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_t thread;
+  REQUIRE(pthread_create(&thread, &attr, [](void* p) -> void* {
+    reinterpret_cast<void (*)()>(p)();
+    return nullptr;
+  }, reinterpret_cast<void*>(f)) == 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+bool deep_parse_ok = false;
+size_t deep_levels = 0;
+
+}  // namespace
+
+TEST_CASE("deeply nested documents build and tear down in linear time and flat stack",
+          "[base]") {
+  // 100,000 levels: each insertion walking its ancestors, or a recursive teardown, would take
+  // minutes or overflow the small stack.
+  on_small_stack([] {
+    constexpr int kDepth = 100000;
+    std::string doc;
+    for (int i = 0; i < kDepth; ++i)
+      doc += "<a>";
+    for (int i = 0; i < kDepth; ++i)
+      doc += "</a>";
+    auto tree = std::make_unique<CXML_Tree>();
+    deep_parse_ok = tree->ParseBuffer(doc.c_str(), static_cast<uint32_t>(doc.size()), "d", 1);
+    deep_levels = 0;
+    for (CXML_TreeNode* n = tree->GetRoot()->GetFirstChild(); n; n = n->GetFirstChild())
+      ++deep_levels;
+    tree.reset();
+
+    CXML_TreeNode top;  // built by code, then a subtree move
+    CXML_TreeNode* n = &top;
+    for (int i = 0; i < kDepth; ++i)
+      n = n->AddChild(n, "b", -1, kCXML_Element);
+    CXML_TreeNode* middle = top.GetFirstChild()->GetFirstChild();
+    CXML_TreeNode* other = top.AddChild(&top, "c", -1, kCXML_Element);
+    if (!middle->MoveTo(other) || n->MoveTo(top.GetFirstChild()) == false)
+      deep_levels = 0;
+    if (other->MoveTo(middle->GetFirstChild()->GetFirstChild()))  // into its own subtree
+      deep_levels = 0;
+  });
+  CHECK(deep_parse_ok);
+  CHECK(deep_levels == 100001);  // the document node and its elements
+}
+
+TEST_CASE("markup made by code is written as markup, and a file holds one document",
+          "[base]") {
+  struct Case {
+    const char* text;
+    bool atTop;  // a sibling of the document element, else inside it
+    bool ok;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", true, true},
+      {"<!-- made by code -->", true, true},
+      {"<?kivo-note keep this?>", true, true},
+      {"<![CDATA[x < y && z]]>", false, true},
+      {"<!-- a -- b -->", true, false},
+      {"<!-- ends in --->", true, false},
+      {"<?pi one ?> two?>", true, false},
+      {"<?xml-stylesheet href=\"a.xsl\"?>", true, true},
+      {"<!DOCTYPE a>", true, false},
+      {"<![CDATA[a]]>b]]>", false, false},
+  };
+  const std::string target = std::string(KIVO_TEST_BINARY_DIR) + "/markup.xml";
+  for (const Case& c : cases) {
+    CAPTURE(c.text);
+    CXML_TreeNode top;
+    CXML_TreeNode* element = top.AddChild(&top, "e", -1, kCXML_Element);
+    element->AddChild(element, "text", -1, kCXML_Text);
+    CXML_TreeNode* parent = c.atTop ? &top : element;
+    parent->AddChild(parent, c.text, -1, kCXML_Text, nullptr, 0);
+    CXML_Tree tree;
+    const bool written = tree.WriteFile(target.c_str(), &top, 0);
+    CHECK(written == c.ok);
+    if (written) {
+      CHECK(xmllint_accepts(target));
+      CHECK(read_all(target).find(c.text) != std::string::npos);
+    }
+  }
+
+  // The top level of a file: one element, and besides it only markup and white space.
+  struct Shape {
+    const char* what;
+    int elements;
+    const char* text;
+    bool ok;
+  };
+  for (const Shape& c : {Shape{"one element", 1, "\r\n", true},
+                         Shape{"two elements", 2, nullptr, false},
+                         Shape{"no element", 0, "<!-- only -->", false},
+                         Shape{"text at the top", 1, "loose words", false}}) {
+    CAPTURE(c.what);
+    CXML_TreeNode top;
+    CXML_TreeNode* document = top.AddChild(&top, "doc", -1, kCXML_Document);
+    for (int i = 0; i < c.elements; ++i)
+      document->AddChild(document, "e", -1, kCXML_Element);
+    if (c.text)
+      document->AddChild(document, c.text, -1, kCXML_Text);
+    CXML_Tree tree;
+    CHECK(tree.WriteFile(target.c_str(), &top, 0) == c.ok);
+    if (c.ok)
+      CHECK(xmllint_accepts(target));
+  }
+}
+
+TEST_CASE("attribute values keep tabs and line ends through a write and a reload", "[base]") {
+  const char* value = "line 1\nline 2\tcol\r\nend";
+  CXML_TreeNode top;
+  CXML_TreeNode* e = top.AddChild(&top, "e", -1, kCXML_Element);
+  e->SetAttribute("v", value);
+  const std::string target = std::string(KIVO_TEST_BINARY_DIR) + "/values.xml";
+  for (int mode : {0, 3, 5}) {
+    CAPTURE(mode);
+    CXML_Tree tree;
+    REQUIRE(tree.WriteFile(target.c_str(), &top, mode));
+    CHECK(xmllint_accepts(target));
+    std::unique_ptr<CXML_Tree> again(CXML_LoadTree(target.c_str()));
+    REQUIRE(again);
+    CXML_TreeNode* read = CXML_FindNode(again->GetRoot(), "e");
+    REQUIRE(read);
+    if (mode == 5) {
+      CXML_TreeNode* v = CXML_FindNode(read->GetFirstChild(), "v");
+      REQUIRE(v);
+      CHECK(std::string(v->GetFirstChild()->GetText()) == "line 1&#10;line 2&#9;col&#13;&#10;end");
+    } else {
+      CHECK(std::string(read->GetAttributeValueByName("v").CStr()) == value);
+    }
+  }
+}
+
+TEST_CASE("a text too long to store fails the parse", "[.][base][large]") {
+  // 512 MiB of character data: past what a string can hold.
+  std::string doc = "<a>";
+  doc.append(size_t{1} << 29, 'x');
+  doc += "</a>";
+  CXML_Tree tree;
+  CHECK_FALSE(tree.ParseBuffer(doc.c_str(), static_cast<uint32_t>(doc.size()), "d", 1));
+  CHECK(std::string(tree.ErrorText()) == "a text is too long to be stored");
 }

@@ -35,5 +35,8 @@ extern "C" __attribute__((visibility("default"))) int initLibModule(BLibraryModu
   module->SetModuleInfo("kivotest", "Kivo Test Plug-in", "loaded by the base tests", 7, 8);
   module->AddPlugin(&gStaticPlugin);
   module->AddPlugin(new CountingPlugin(static_cast<int*>(module->GetHostContext())));
+#ifdef TEST_PLUGIN_THROWS
+  throw 42;
+#endif
   return TEST_PLUGIN_RESULT;
 }

@@ -101,14 +101,11 @@ int32_t BLoadMediaPlugins(void* hostData, const char* folder, int32_t openOption
   else
     state.pluginFolder = resolve_against_root("Runtime\\Plugins");
 
-  char previous[2048];
-  const bool havePrevious = getcwd(previous, sizeof previous) != nullptr;
-  const bool entered = chdir(state.pluginFolder.c_str()) == 0;
-
+  // Every module is loaded by its full path; the process's current folder never changes.
   std::vector<std::unique_ptr<BLibraryModule>> added;
-  if (entered) {
-    char full[PATH_MAX];
-    std::string base = realpath(state.pluginFolder.c_str(), full) ? full : state.pluginFolder;
+  char full[PATH_MAX];
+  if (realpath(state.pluginFolder.c_str(), full) && is_folder(full)) {
+    const std::string base = full;
     for (const std::string& name : list_folder(state.pluginFolder, "*.qmp")) {
       std::string path = join(base, name);
       // A module file already listed by an earlier scan is not loaded a second time.
@@ -155,9 +152,6 @@ int32_t BLoadMediaPlugins(void* hostData, const char* folder, int32_t openOption
         if (BMediaPlugin* media = BAsMediaPlugin(state.modules[m]->GetPlugin(k)))
           media->SetHostCallback(labelCallback, hostData);
 
-  if (entered && havePrevious && chdir(previous) != 0) {
-    // The previous folder vanished meanwhile; stay where we are.
-  }
   return count;
 }
 

@@ -6,7 +6,14 @@
 
 #include <catch2/catch.hpp>
 
+#include <elf.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +84,37 @@ TEST_CASE("only media plug-ins above version 0 are counted", "[image][media]") {
   CHECK(BLoadMediaPlugins(nullptr, folder.c_str(), 0, nullptr) == 1);
   REQUIRE(BGetMediaModules().GetCount() == 1);
   CHECK(BGetMediaModules()[0]->GetPluginCount() == 3);
+}
+
+TEST_CASE("the scan loads by full path, keeps the current folder and skips damaged modules",
+          "[image][media]") {
+  HostReset reset;
+  std::string folder = plugin_folder("plugins-cwd", {{KIVO_TEST_MEDIA, "good.qmp"}});
+  {
+    // A partial copy of a module, as an interrupted installation leaves it.
+    std::ifstream in(KIVO_TEST_MEDIA, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Cut inside its last loadable segment.
+    Elf64_Ehdr header;
+    REQUIRE(bytes.size() > sizeof header);
+    std::memcpy(&header, bytes.data(), sizeof header);
+    uint64_t lastLoad = 0;
+    for (int i = 0; i < header.e_phnum; ++i) {
+      Elf64_Phdr ph;
+      std::memcpy(&ph, bytes.data() + header.e_phoff + i * sizeof ph, sizeof ph);
+      if (ph.p_type == PT_LOAD)
+        lastLoad = std::max<uint64_t>(lastLoad, ph.p_offset);
+    }
+    std::ofstream(fs::path(folder) / "partial.qmp", std::ios::binary)
+        << bytes.substr(0, lastLoad + 16);
+  }
+  const fs::path before = fs::current_path();
+  char seen[4096] = "not loaded";
+  CHECK(BLoadMediaPlugins(seen, folder.c_str(), 0, nullptr) == 1);
+  CHECK(fs::path(seen) == before);  // unchanged while the module loaded
+  CHECK(fs::current_path() == before);
+  REQUIRE(BGetMediaModules().GetCount() == 1);
+  CHECK(file_name(BGetMediaModules()[0]) == "good.qmp");
 }
 
 TEST_CASE("a folder argument that is no folder scans the default folder", "[image][media]") {

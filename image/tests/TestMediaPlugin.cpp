@@ -4,6 +4,8 @@
 // It opens "*.tmov" files and takes every preset file that holds "<preset".
 #include "image/media/BMediaPlugin.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +114,11 @@ OtherPlugin gOther;
 extern "C" __attribute__((visibility("default"))) int initLibModule(BLibraryModule* module) {
   if (!module)
     return -1;
+  // A host context, when given, is a buffer of 4,096 bytes that learns the current folder
+  // seen while the module loads.
+  if (char* seen = static_cast<char*>(module->GetHostContext()))
+    if (!getcwd(seen, 4096))
+      seen[0] = 0;
   module->SetModuleInfo("testmedia", "Test Media Module", "media plug-in for tests", 1,
                         TEST_MEDIA_V2);
   module->AddPlugin(&gPlugin);
