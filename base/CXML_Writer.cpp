@@ -3,7 +3,6 @@
 // every file written is well-formed.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
