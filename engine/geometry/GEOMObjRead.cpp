@@ -475,6 +475,12 @@ GEOM* GEOM_ParseOBJ(BFile* file, GEOM_OBJProgress progress, BString* error) {
     if (!parser.Line(line))
       return fail(g, parser.Error().c_str());
   }
+  if (g->numbVerts == 0 && g->numbElems > 0) {
+    // Elements of a file without vertices name nothing: the mesh keeps none of them.
+    g->numbElems = g->numbSets = 0;
+    if (g->texGeom)
+      g->texGeom->numTElems = g->texGeom->numTSets = 0;
+  }
   if (!GEOM_RepairIndices(g) && !g->elemNormals)
     return fail(g, "out of memory");
   return g;
