@@ -356,7 +356,7 @@ void GEOM::SetMaterial(int64_t index, const BGeomMaterial& entry) {
     m->Assign(entry);
 }
 
-void GEOM::SetMaterialObject(int64_t index, MEMaterial* object) {
+void GEOM::SetMaterialObject(int64_t index, BMaterialClassic* object) {
   if (BGeomMaterial* m = Material(index))
     m->material = object;
 }

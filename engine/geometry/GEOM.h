@@ -19,7 +19,7 @@
 #include "engine/geometry/BVector.h"
 
 class BBitArray;
-class MEMaterial;
+class BMaterialClassic;  // the base of the preview engine's MEMaterial
 
 // Element kinds.
 enum GEOM_ElementKind : uint8_t {
@@ -99,7 +99,7 @@ class BGeomMaterial {
   // Name, binding and user data of other; nothing when other is this entry.
   virtual void Assign(const BGeomMaterial& other);
 
-  MEMaterial* material = nullptr;  // not owned
+  BMaterialClassic* material = nullptr;  // an MEMaterial; not owned
   int64_t userData = 0;
   BString name;
 };
@@ -147,7 +147,7 @@ class GEOM {
   virtual BGeomMaterial* Material(int64_t index);
   virtual int64_t NumMaterials() const { return materials.GetCount(); }
   virtual void SetMaterial(int64_t index, const BGeomMaterial& entry);
-  virtual void SetMaterialObject(int64_t index, MEMaterial* object);
+  virtual void SetMaterialObject(int64_t index, BMaterialClassic* object);
   virtual void SetMaterialName(int64_t index, const char* text);
   virtual void SetNumMaterials(int64_t count);
   // Index of the first material of this exact name, appended when absent; -1 when it cannot be

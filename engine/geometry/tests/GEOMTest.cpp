@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/BMemBlock.h"
+#include "engine/geometry/BMaterialClassic.h"
 #include "engine/geometry/GEOMEdit.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
-class MEMaterial {};
 
 using Catch::Detail::Approx;
 
@@ -78,7 +78,7 @@ TEST_CASE("materials are found, added, purged and copied by name", "[engine]") {
   for (int i = 0; i < 3; ++i) add_vertex(*g, static_cast<float>(i), 1, 0);
   add_element(*g, kGEOM_Face, {0, 1, 2}, {}, 0, 2);
   add_element(*g, kGEOM_Face, {2, 1, 0}, {}, 0, 2);
-  MEMaterial bound;
+  BMaterialClassic bound;
   g->SetMaterialObject(2, &bound);
   g->PurgeMaterials();
   REQUIRE(g->NumMaterials() == 1);
