@@ -275,26 +275,17 @@ void BMatrix4TransformPointsW(const float* src, float* dst, float* w, int32_t co
   }
 }
 
-int BMatrixInvert(int32_t n, const float* source, float* target) {
-  if (n <= 0 || !source || !target || n > 4096)
-    return -1;
-  const size_t nn = static_cast<size_t>(n);
-  if (source != target)
-    std::memmove(target, source, nn * nn * sizeof(float));
-  int32_t small[16];
-  std::vector<int32_t> large;
-  int32_t* p = small;
-  if (n > 16) {
-    try {
-      large.resize(nn);
-    } catch (const std::bad_alloc&) {
-      return -1;
-    }
-    p = large.data();
-  }
+namespace {
+
+// Gauss-Jordan with a pivot search along the row (columns swapped, undone as row swaps at the
+// end); only an exactly zero pivot fails. N > 0 is a fixed size the compiler can unroll, N = 0
+// takes the size n at run time. p holds n entries.
+template <int N>
+int invert_in_place(float* a, int32_t n, int32_t* p) {
+  if (N > 0)
+    n = N;
   for (int32_t j = 0; j < n; ++j)
     p[j] = j;
-  float* a = target;
   for (int32_t i = 0; i < n; ++i) {
     float best = 0;
     int32_t c = i;
@@ -325,7 +316,6 @@ int BMatrixInvert(int32_t n, const float* source, float* target) {
         a[r * n + j] -= f * a[i * n + j];
     }
   }
-  // The column swaps of the pivot search come back as row swaps.
   for (int32_t j = 0; j < n; ++j) {
     if (p[j] == j)
       continue;
@@ -339,6 +329,28 @@ int BMatrixInvert(int32_t n, const float* source, float* target) {
     std::swap(p[j], p[k]);
   }
   return 0;
+}
+
+}  // namespace
+
+int BMatrixInvert(int32_t n, const float* source, float* target) {
+  if (n <= 0 || !source || !target || n > 4096)
+    return -1;
+  const size_t nn = static_cast<size_t>(n);
+  if (source != target)
+    std::memmove(target, source, nn * nn * sizeof(float));
+  int32_t small[16];
+  if (n == 4)
+    return invert_in_place<4>(target, n, small);
+  if (n <= 16)
+    return invert_in_place<0>(target, n, small);
+  std::vector<int32_t> large;
+  try {
+    large.resize(nn);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return invert_in_place<0>(target, n, large.data());
 }
 
 int BMatrix4Projection(float scale, float aspect, float depth, float target[16]) {

@@ -91,40 +91,85 @@ int32_t to_index(int64_t v) {
 
 // Logical lines of any length: CR, LF or CR LF end a line; a line ending in a backslash joins the
 // next one (the backslash and the break each become a space); the last line is returned even
-// without a line break.
+// without a line break. The file is read in large pieces; a line lying whole in a piece is handed
+// out without a copy.
 class LineReader {
  public:
-  explicit LineReader(BFile* file) : fFile(file) {}
+  explicit LineReader(BFile* file) : fFile(file), fChunk(kChunk) {}
 
   bool Next(std::string_view* out) {
     fLine.clear();
-    bool any = false;
+    bool joined = false;  // fLine holds the start of the line
     for (;;) {
-      const int c = fFile->GetChar();
-      if (c < 0)
-        break;
-      any = true;
-      if (c == '\n' || c == '\r') {
-        if (c == '\r') {
-          const int n = fFile->GetChar();
-          if (n != '\n' && n >= 0)
-            fFile->UngetChar(n);
-        }
-        if (!fLine.empty() && fLine.back() == '\\') {
-          fLine.back() = ' ';
-          fLine.push_back(' ');
+      if (fPos == fEnd && !Fill()) {
+        if (!joined && !fPendingLF)
+          return false;
+        *out = fLine;
+        return joined;
+      }
+      if (fPendingLF) {
+        fPendingLF = false;
+        if (fChunk[fPos] == '\n') {
+          ++fPos;
           continue;
         }
-        break;
       }
-      fLine.push_back(static_cast<char>(c));
+      const char* begin = fChunk.data() + fPos;
+      const char* stop = find_break(begin, fChunk.data() + fEnd);
+      if (!stop) {
+        fLine.append(begin, static_cast<size_t>(fChunk.data() + fEnd - begin));
+        fPos = fEnd;
+        joined = true;
+        continue;
+      }
+      const size_t length = static_cast<size_t>(stop - begin);
+      fPos += length + 1;
+      if (*stop == '\r') {
+        if (fPos < fEnd)
+          fPos += fChunk[fPos] == '\n' ? 1 : 0;
+        else
+          fPendingLF = true;
+      }
+      const bool continued = length > 0 ? begin[length - 1] == '\\'
+                                         : joined && !fLine.empty() && fLine.back() == '\\';
+      if (continued) {
+        fLine.append(begin, length);
+        fLine.back() = ' ';
+        fLine.push_back(' ');
+        joined = true;
+        continue;
+      }
+      if (!joined) {
+        *out = std::string_view(begin, length);
+        return true;
+      }
+      fLine.append(begin, length);
+      *out = fLine;
+      return true;
     }
-    *out = fLine;
-    return any;
   }
 
  private:
+  static constexpr size_t kChunk = 1 << 18;
+
+  static const char* find_break(const char* p, const char* end) {
+    for (; p < end; ++p)
+      if (*p == '\n' || *p == '\r')
+        return p;
+    return nullptr;
+  }
+
+  bool Fill() {
+    const int64_t n = fFile->ReadBytes(fChunk.data(), static_cast<int64_t>(fChunk.size()));
+    fPos = 0;
+    fEnd = n > 0 ? static_cast<size_t>(n) : 0;
+    return fEnd > 0;
+  }
+
   BFile* fFile;
+  std::vector<char> fChunk;
+  size_t fPos = 0, fEnd = 0;
+  bool fPendingLF = false;
   std::string fLine;
 };
 
