@@ -48,10 +48,10 @@ TEST_CASE("group membership follows materials, other groups and single elements"
   CHECK(GEOM_GroupUsesVertex(g.get(), 3, mask, word));
   CHECK_FALSE(GEOM_GroupUsesVertex(g.get(), 6, mask, word));
   g->AssignMaterialToGroup("m0", "b");
-  CHECK(g->Element(1)->material == 0);
+  CHECK(+g->Element(1)->material == 0);
   GEOM_SetGroupSmoothing(g.get(), 4, "b");
-  CHECK(g->Element(1)->smoothGroup == 4);
-  CHECK(g->Element(0)->smoothGroup == 0);
+  CHECK(+g->Element(1)->smoothGroup == 4);
+  CHECK(+g->Element(0)->smoothGroup == 0);
   g->PurgeGroupNames();
   CHECK(g->FindGroupName("all") == -1);
   CHECK(g->FindGroupName("b") >= 0);
@@ -61,12 +61,12 @@ TEST_CASE("group membership marks, validation and purging of deleted elements", 
   GeomPtr g = three_triangles();
   GEOM_MarkElementDeleted(g.get(), 2);
   GEOM_MarkGroupMembership(g.get());
-  CHECK(g->Element(0)->flags == 0);
-  CHECK(g->Element(1)->flags == kGEOM_ElemManyGroups);
-  CHECK(g->Element(2)->flags == kGEOM_ElemDeleted);
+  CHECK(+g->Element(0)->flags == 0);
+  CHECK(+g->Element(1)->flags == kGEOM_ElemManyGroups);
+  CHECK(+g->Element(2)->flags == kGEOM_ElemDeleted);
   g->Element(2)->flags = 0;
   GEOM_MarkGroupMembership(g.get());
-  CHECK(g->Element(2)->flags == kGEOM_ElemNoGroup);
+  CHECK(+g->Element(2)->flags == kGEOM_ElemNoGroup);
 
   // Repeated vertex, a vertex beyond the mesh, a closing corner equal to the first, a material
   // beyond the list.
@@ -75,10 +75,10 @@ TEST_CASE("group membership marks, validation and purging of deleted elements", 
   g->sets[g->Element(4)->start + 1] = 9;
   add_element(*g, kGEOM_Face, {3, 4, 3}, {}, 0, 3);
   GEOM_ValidateElements(g.get());
-  CHECK(g->Element(3)->flags & kGEOM_ElemDeleted);
-  CHECK(g->Element(4)->flags & kGEOM_ElemDeleted);
-  CHECK_FALSE(g->Element(5)->flags & kGEOM_ElemDeleted);
-  CHECK(g->Element(5)->material == 0);
+  CHECK(+g->Element(3)->flags & kGEOM_ElemDeleted);
+  CHECK(+g->Element(4)->flags & kGEOM_ElemDeleted);
+  CHECK_FALSE(+g->Element(5)->flags & kGEOM_ElemDeleted);
+  CHECK(+g->Element(5)->material == 0);
   int32_t most = 0;
   CHECK(GEOM_MaxElementCorners(g.get(), &most) == 0);
   CHECK(most == 3);

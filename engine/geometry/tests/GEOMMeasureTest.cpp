@@ -65,8 +65,8 @@ TEST_CASE("element normals, facing and per-vertex line vectors", "[engine]") {
 
   std::vector<VERTEX> facing(5, VERTEX(7, 7, 7));
   REQUIRE(g->ComputeFacing(facing.data()) == 0);
-  CHECK_FALSE(g->Element(0)->flags & kGEOM_ElemFacesAway);
-  CHECK(g->Element(1)->flags & kGEOM_ElemFacesAway);
+  CHECK_FALSE(+g->Element(0)->flags & kGEOM_ElemFacesAway);
+  CHECK(+g->Element(1)->flags & kGEOM_ElemFacesAway);
   CHECK(facing[3] == VERTEX(7, 7, 7));  // lines keep their output
 
   // Only the line and an unused vertex: the line's vectors lie in the xy plane.

@@ -8,10 +8,10 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,8 +60,8 @@ void check_consistent(const GEOM& g) {
   REQUIRE(g.numbVNormals >= 1);
   for (int32_t e = 0; e < g.numbElems; ++e) {
     const HvoElement* el = g.Element(e);
-    REQUIRE(el->start >= 0);
-    REQUIRE(static_cast<int64_t>(el->start) + el->count <= g.numbSets);
+    REQUIRE(+el->start >= 0);
+    REQUIRE(static_cast<int64_t>(+el->start) + +el->count <= g.numbSets);
   }
   for (int32_t c = 0; c < g.numbSets; ++c) {
     REQUIRE(g.sets[c] >= 0);
@@ -111,14 +111,23 @@ struct AssimpView {
 AssimpView assimp_view(const std::string& path) {
   const std::string out = run("assimp info '" + path + "' -r");
   AssimpView view;
-  std::smatch m;
-  for (const char* key : {"Vertices", "Faces"})
-    if (std::regex_search(out, m, std::regex(std::string(key) + ":\\s+(\\d+)")))
-      view.counts += std::string(key) + " " + m[1].str() + " ";
-  const std::regex name("\\n\\s+'([^']*)' \\(prop\\)");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), name); it != std::sregex_iterator();
-       ++it)
-    view.materials.push_back((*it)[1].str());
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const char* key : {"Vertices:", "Faces:"})
+      if (line.rfind(key, 0) == 0) {
+        std::istringstream value(line.substr(std::strlen(key)));
+        std::string n;
+        value >> n;
+        view.counts += std::string(key) + " " + n + " ";
+      }
+    // Material lines: "    'name' (prop) ...".
+    const size_t open = line.find_first_not_of(' ');
+    const size_t close = line.rfind("' (prop)");
+    if (open != std::string::npos && open > 0 && line[open] == '\'' && close != std::string::npos &&
+        close > open)
+      view.materials.push_back(line.substr(open + 1, close - open - 1));
+  }
   return view;
 }
 
@@ -197,30 +206,30 @@ TEST_CASE("OBJ lines, corners, groups, smoothing and materials read as written",
   CHECK(g->texGeom->tVerts[0].u == 0);      // "vt 0.5": (0, 0)
   REQUIRE(g->numbElems == 4);
   const HvoElement* f = g->Element(0);
-  CHECK(f->kind == kGEOM_Face2);
+  CHECK(+f->kind == kGEOM_Face2);
   CHECK(corners_of(*g, 0) == std::vector<int32_t>{0, 1, 2});
   CHECK(std::vector<int32_t>(g->normalSets, g->normalSets + 3) == std::vector<int32_t>{0, 0, 3});
   CHECK(g->texGeom->tElems[0].count == 2);  // two corners had a texture part
   CHECK(g->texGeom->tSets[0] == 0);
   CHECK(g->texGeom->tSets[1] == 1);
-  CHECK(f->smoothGroup == 8);
+  CHECK(+f->smoothGroup == 8);
   CHECK(GEOM_ElementGroups(f, 0) == 3u);    // arm and leg
   const HvoElement* fo = g->Element(1);
-  CHECK(fo->kind == kGEOM_Face);
+  CHECK(+fo->kind == kGEOM_Face);
   CHECK(corners_of(*g, 1) == std::vector<int32_t>{0, 1, 2});
   CHECK(std::vector<int32_t>(g->normalSets + 3, g->normalSets + 6) ==
         std::vector<int32_t>{1, 3, 0});
-  CHECK(fo->smoothGroup == 8);
+  CHECK(+fo->smoothGroup == 8);
   const HvoElement* line = g->Element(2);
-  CHECK(line->kind == kGEOM_Line);
-  CHECK(line->smoothGroup == 8);            // "s word" keeps the word
+  CHECK(+line->kind == kGEOM_Line);
+  CHECK(+line->smoothGroup == 8);            // "s word" keeps the word
   CHECK(GEOM_ElementGroups(line, 0) == 0u);
-  CHECK(line->material == f->material);     // "usemtl" alone keeps the material
+  CHECK(+line->material == +f->material);     // "usemtl" alone keeps the material
   const HvoElement* point = g->Element(3);
-  CHECK(point->kind == kGEOM_Point);
-  CHECK(point->count == 1);
-  CHECK(point->smoothGroup == 8);           // 35 is 3 modulo 32
-  CHECK(point->material == f->material);
+  CHECK(+point->kind == kGEOM_Point);
+  CHECK(+point->count == 1);
+  CHECK(+point->smoothGroup == 8);           // 35 is 3 modulo 32
+  CHECK(+point->material == +f->material);
   CHECK(material_names(*g) == std::vector<std::string>{"skin", "hair"});
   check_consistent(*g);
 }
@@ -308,7 +317,7 @@ TEST_CASE("damaged and hostile OBJ input ends in null or a repaired mesh", "[eng
     GeomPtr g = parse(text);
     REQUIRE(g);
     REQUIRE(g->numbElems == 2);
-    CHECK(g->Element(0)->count == 4'999'996);
+    CHECK(+g->Element(0)->count == 4'999'996);
     CHECK(GEOM_FindGroupBit(g.get(), "tail", nullptr) == 1u);
   }
   SECTION("too many group names are refused") {
@@ -394,7 +403,7 @@ TEST_CASE("the axis cross and stripping textures and normals", "[engine]") {
   CHECK(cross->numbVerts == 6);
   CHECK(cross->verts[5] == VERTEX(0.05f, 0, 0));
   REQUIRE(cross->numbElems == 3);
-  CHECK(cross->Element(2)->kind == kGEOM_Line);
+  CHECK(+cross->Element(2)->kind == kGEOM_Line);
   CHECK(corners_of(*cross, 2) == std::vector<int32_t>{4, 5});
   CHECK(material_names(*cross) == std::vector<std::string>{"Preview"});
 
@@ -484,8 +493,8 @@ TEST_CASE("the OBJ writer's header, corners, runs and smoothing", "[engine]") {
   // Smoothing word 4 comes back as 4; normals are written behind the default one.
   GeomPtr back(GEOM_ReadGeometryFile(path.c_str(), nullptr, nullptr));
   REQUIRE(back);
-  CHECK(back->Element(1)->smoothGroup == 4);
-  CHECK(back->Element(0)->smoothGroup == 0);
+  CHECK(+back->Element(1)->smoothGroup == 4);
+  CHECK(+back->Element(0)->smoothGroup == 0);
 
   const VERTEX n{1, 0, 0};
   geom::append(g->normals, &n, 1);

@@ -59,9 +59,9 @@ TEST_CASE("group names are found exactly and the 33rd widens every element", "[e
   CHECK(mask == 1u);
   CHECK(word == 1);
   const HvoElement* el = g->Element(e);
-  CHECK(el->count == 3);
-  CHECK(el->material == 7);
-  CHECK(el->smoothGroup == 5);
+  CHECK(+el->count == 3);
+  CHECK(+el->material == 7);
+  CHECK(+el->smoothGroup == 5);
   CHECK(GEOM_ElementGroups(el, 0) == 1u);
   CHECK(GEOM_ElementGroups(el, 1) == 0u);
   CHECK(GEOM_FindGroupBit(g.get(), "thirtythird", &word) == 1u);
@@ -84,8 +84,8 @@ TEST_CASE("materials are found, added, purged and copied by name", "[engine]") {
   REQUIRE(g->NumMaterials() == 1);
   CHECK(g->Material(0)->name == "hair");
   CHECK(g->Material(0)->material == &bound);
-  CHECK(g->Element(0)->material == 0);
-  CHECK(g->Element(1)->material == 0);
+  CHECK(+g->Element(0)->material == 0);
+  CHECK(+g->Element(1)->material == 0);
   CHECK(g->Material(1) == nullptr);
 
   // A clone keeps the names, never the bindings.
@@ -100,10 +100,10 @@ TEST_CASE("materials are found, added, purged and copied by name", "[engine]") {
   GeomPtr copy = new_geom();
   REQUIRE(copy->CopyFrom(g.get(), 0) == copy.get());
   CHECK(copy->Material(0)->material == nullptr);
-  CHECK(copy->flags == 0);
+  CHECK(+copy->flags == 0);
   REQUIRE(copy->CopyFrom(g.get(), 3) == copy.get());
   CHECK(copy->Material(0)->material == &bound);
-  CHECK(copy->flags == kGEOM_Shared);
+  CHECK(+copy->flags == kGEOM_Shared);
   CHECK(copy->numbElems == 2);
   CHECK(corners_of(*copy, 0) == std::vector<int32_t>{0, 1, 2});
 }
@@ -131,8 +131,8 @@ TEST_CASE("elements are appended, bridged and dropped with what they use", "[eng
   for (int i = 0; i < 3; ++i) add_vertex(*g, static_cast<float>(i), 0, 0);
   const int32_t tri[3] = {0, 1, 2};
   REQUIRE(GEOM_AddPolygon(g.get(), tri, 3, nullptr, 0, kGEOM_Face, nullptr, 0, nullptr, 0) == 1);
-  CHECK(g->Element(0)->start == 0);
-  CHECK(g->Element(0)->count == 3);
+  CHECK(+g->Element(0)->start == 0);
+  CHECK(+g->Element(0)->count == 3);
   CHECK(g->numbSets == 3);
   CHECK((g->normalSets[0] | g->normalSets[1] | g->normalSets[2]) == 0);
   CHECK(g->elemNormals[0] == VERTEX(0, 0, 1));
