@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BMath.h"
+#include "engine/geometry/BVector.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ float dot3(const float a[3], const float b[3]) {
 }
 
 void cross3(const float a[3], const float b[3], float out[3]) {
-  const float x = a[1] * b[2] - a[2] * b[1];
-  const float y = a[2] * b[0] - a[0] * b[2];
-  const float z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
+  const VERTEX c = Cross(VERTEX(a[0], a[1], a[2]), VERTEX(b[0], b[1], b[2]));
+  std::memcpy(out, &c, sizeof c);
 }
 
 // Unit length in place; a zero vector stays zero.

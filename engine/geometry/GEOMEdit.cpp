@@ -450,25 +450,23 @@ void GEOM_RemoveMaterialElementsFromGroup(GEOM* g, const char* material, const c
   });
 }
 
-void GEOM_AddGroupToGroup(GEOM* g, const char* source, const char* target) {
+// Sets (or clears) the target group's bit on every element of the source group.
+static void group_to_group(GEOM* g, const char* source, const char* target, bool set) {
   if (!g)
     return;
   int32_t sw = 0, tw = 0;
   const uint32_t sm = GEOM_FindGroupBit(g, source, &sw), tm = GEOM_FindGroupBit(g, target, &tw);
   if (!sm)
     return;
-  set_group_bit(g, tm, tw, true, [&](int32_t, const HvoElement* e) { return in_group(e, sm, sw); });
+  set_group_bit(g, tm, tw, set, [&](int32_t, const HvoElement* e) { return in_group(e, sm, sw); });
+}
+
+void GEOM_AddGroupToGroup(GEOM* g, const char* source, const char* target) {
+  group_to_group(g, source, target, true);
 }
 
 void GEOM_RemoveGroupFromGroup(GEOM* g, const char* source, const char* target) {
-  if (!g)
-    return;
-  int32_t sw = 0, tw = 0;
-  const uint32_t sm = GEOM_FindGroupBit(g, source, &sw), tm = GEOM_FindGroupBit(g, target, &tw);
-  if (!sm)
-    return;
-  set_group_bit(g, tm, tw, false,
-                [&](int32_t, const HvoElement* e) { return in_group(e, sm, sw); });
+  group_to_group(g, source, target, false);
 }
 
 void GEOM_AddElementToGroup(GEOM* g, const char* group, int32_t element, BString* stored) {

@@ -230,8 +230,8 @@ class ObjParser {
     fError = why;
     return false;
   }
-  bool Vertex(std::string_view args);
-  bool Normal(std::string_view args);
+  bool Point(std::string_view args, const VERTEX& fallback, VERTEX** block, int32_t* count,
+             const char* failure);
   void TextureVertex(std::string_view args);
   bool Element(uint8_t kind, std::string_view args);
   bool Groups(std::string_view args);
@@ -259,9 +259,11 @@ bool ObjParser::Line(std::string_view line) {
   if (!split_line(line, &keyword, &args))
     return true;
   if (keyword == "v")
-    return Vertex(args);
+    return Point(args, VERTEX(0, 0, 0), &fGeom->verts, &fGeom->numbVerts,
+                 "out of memory for vertices");
   if (keyword == "vn")
-    return Normal(args);
+    return Point(args, VERTEX(0, 1, 0), &fGeom->normals, &fGeom->numbVNormals,
+                 "out of memory for normals");
   if (keyword == "vt") {
     TextureVertex(args);
     return true;
@@ -283,27 +285,16 @@ bool ObjParser::Line(std::string_view line) {
   return true;
 }
 
-bool ObjParser::Vertex(std::string_view args) {
-  VERTEX v{0, 0, 0};
+// Three numbers, or the fallback when fewer convert, appended to a mesh block.
+bool ObjParser::Point(std::string_view args, const VERTEX& fallback, VERTEX** block,
+                      int32_t* count, const char* failure) {
+  VERTEX p = fallback;
   float c[3];
   if (scan_float(&args, &c[0]) && scan_float(&args, &c[1]) && scan_float(&args, &c[2]))
-    v = VERTEX(c[0], c[1], c[2]);
-  if (fGeom->numbVerts == std::numeric_limits<int32_t>::max() ||
-      !geom::append(fGeom->verts, &v, 1))
-    return Fail("out of memory for vertices");
-  ++fGeom->numbVerts;
-  return true;
-}
-
-bool ObjParser::Normal(std::string_view args) {
-  VERTEX n{0, 1, 0};
-  float c[3];
-  if (scan_float(&args, &c[0]) && scan_float(&args, &c[1]) && scan_float(&args, &c[2]))
-    n = VERTEX(c[0], c[1], c[2]);
-  if (fGeom->numbVNormals == std::numeric_limits<int32_t>::max() ||
-      !geom::append(fGeom->normals, &n, 1))
-    return Fail("out of memory for normals");
-  ++fGeom->numbVNormals;
+    p = VERTEX(c[0], c[1], c[2]);
+  if (*count == std::numeric_limits<int32_t>::max() || !geom::append(*block, &p, 1))
+    return Fail(failure);
+  ++*count;
   return true;
 }
 
