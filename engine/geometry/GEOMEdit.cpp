@@ -5,6 +5,7 @@
 
 #include "base/BHashMaps.h"
 #include "base/BMemBlock.h"
+#include "engine/geometry/GEOMMeasure.h"
 #include "engine/geometry/GEOM_p.h"
 
 namespace {
@@ -375,28 +376,22 @@ void GEOM_Scale(GEOM* g, float factor) {
 void GEOM_Center(GEOM* g) {
   if (!g || !g->verts || g->numbVerts <= 0)
     return;
-  float lo[3] = {1e15f, 1e15f, 1e15f}, hi[3] = {-1e15f, -1e15f, -1e15f};
-  for (int32_t v = 0; v < g->numbVerts; ++v) {
-    const float p[3] = {g->verts[v].x, g->verts[v].y, g->verts[v].z};
-    for (int k = 0; k < 3; ++k) {
-      if (p[k] < lo[k]) lo[k] = p[k];
-      if (p[k] > hi[k]) hi[k] = p[k];
-    }
-  }
-  GEOM_Translate(g, -(lo[0] + hi[0]) * 0.5f, -(lo[1] + hi[1]) * 0.5f, -(lo[2] + hi[2]) * 0.5f);
+  float box[6];
+  BBox3Reset(box);
+  BBox3AddPoints(g->verts, g->numbVerts, box);
+  GEOM_Translate(g, -(box[0] + box[3]) * 0.5f, -(box[1] + box[4]) * 0.5f,
+                 -(box[2] + box[5]) * 0.5f);
 }
 
 void GEOM_NormalizeSize(GEOM* g) {
   if (!g || !g->verts || g->numbVerts <= 0)
     return;
-  float lo[3] = {100000, 100000, 100000}, hi[3] = {-100000, -100000, -100000};
-  for (int32_t v = 0; v < g->numbVerts; ++v) {
-    const float p[3] = {g->verts[v].x, g->verts[v].y, g->verts[v].z};
-    for (int k = 0; k < 3; ++k) {
-      if (p[k] < lo[k]) lo[k] = p[k];
-      if (p[k] > hi[k]) hi[k] = p[k];
-    }
-  }
+  // This box starts at +-100000, not at the empty box: coordinates beyond that widen it on one
+  // side only.
+  float box[6] = {100000, 100000, 100000, -100000, -100000, -100000};
+  BBox3AddPoints(g->verts, g->numbVerts, box);
+  const float* lo = box;
+  const float* hi = box + 3;
   float extent = 0;
   for (int k = 0; k < 3; ++k)
     if (hi[k] - lo[k] > extent)
