@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/BFile.h"
+#include "base/BFileSearch.h"
 #include "base/BMemBlock.h"
 #include "engine/geometry/GEOMEdit.h"
 #include "engine/geometry/tests/GeomFixtures.h"
@@ -395,6 +396,20 @@ TEST_CASE("geometry files are found by twin and by Windows path", "[engine]") {
   CHECK(GEOM_ReadGeometryFile((dir + "/shape").c_str(), nullptr, nullptr) == nullptr);
   CHECK(GEOM_ReadGeometryFile((dir + ".obj/shape").c_str(), nullptr, nullptr) == nullptr);
   CHECK(GEOM_ReadGeometryFile(nullptr, nullptr, nullptr) == nullptr);
+
+  // A content path is found under a root, by its compressed twin.
+  const std::string root = scratch("content");
+  for (const char* sub : {"", "/Runtime", "/Runtime/geometries", "/Runtime/geometries/props"})
+    mkdir((root + sub).c_str(), 0755);
+  const std::string twin = root + "/Runtime/geometries/props/thing.obz";
+  write_file(twin, read_file(obz));
+  REQUIRE(BFileSearch::InsertRootFirst(root.c_str()));
+  BString used;
+  GeomPtr content(GEOM_ReadGeometryFile(":Runtime:geometries:props:thing.obj", nullptr, &used));
+  BFileSearch::RemoveRootAt(BFileSearch::IndexOfRoot(root.c_str()));
+  REQUIRE(content);
+  CHECK(content->numbElems == 6);
+  CHECK(used == twin.c_str());
 }
 
 TEST_CASE("the axis cross and stripping textures and normals", "[engine]") {
