@@ -292,10 +292,8 @@ void GEOM::SetMaxNumGroups(int32_t count) {
     return;
   const int32_t n = round_groups(count);
   const int64_t oldNames = groupNames.GetCount();
-  if (!groupNames.SetCount(n)) {
-    BMemFailed.store(true);
+  if (!groupNames.SetCount(n))
     return;
-  }
   for (int64_t i = oldNames; i < n; ++i)
     groupNames[i].Empty();
   const int32_t oldSize = ElementSize();
