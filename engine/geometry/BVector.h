@@ -125,9 +125,18 @@ inline bool operator!=(const BVec2& a, const BVec2& b) { return !(a == b); }
 inline bool operator!=(const VERTEX& a, const VERTEX& b) { return !(a == b); }
 inline bool operator!=(const BVec4& a, const BVec4& b) { return !(a == b); }
 
-template <typename V>
-inline void Swap(V& a, V& b) {
-  const V t = a;
+inline void Swap(BVec2& a, BVec2& b) {
+  const BVec2 t = a;
+  a = b;
+  b = t;
+}
+inline void Swap(VERTEX& a, VERTEX& b) {
+  const VERTEX t = a;
+  a = b;
+  b = t;
+}
+inline void Swap(BVec4& a, BVec4& b) {
+  const BVec4 t = a;
   a = b;
   b = t;
 }
