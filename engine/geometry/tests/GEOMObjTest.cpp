@@ -440,6 +440,7 @@ TEST_CASE("written OBJ files read back to the same mesh and bytes", "[engine]") 
     INFO(name);
     GeomPtr g(GEOM_ReadGeometryFile((kFixtures + name).c_str(), nullptr, nullptr));
     REQUIRE(g);
+    std::string plainText;
     for (bool compress : {false, true}) {
       BSetCompressFiles(compress);
       const std::string first = scratch(compress ? "first.obz" : "first.obj");
@@ -453,7 +454,8 @@ TEST_CASE("written OBJ files read back to the same mesh and bytes", "[engine]") 
       REQUIRE(GEOM_WriteOBJ(second.c_str(), back.get()));
       BSetCompressFiles(false);
       if (!compress) {
-        CHECK(read_file(first) == read_file(second));
+        plainText = read_file(first);
+        CHECK(plainText == read_file(second));
         if (assimp && g->numbElems > 0) {
           const AssimpView source = assimp_view(kFixtures + name);
           const AssimpView written = assimp_view(first);
@@ -467,7 +469,9 @@ TEST_CASE("written OBJ files read back to the same mesh and bytes", "[engine]") 
         }
       } else {
         CHECK(run("gzip -t '" + first + "' && echo ok") == "ok\n");
-        CHECK(run("zcat '" + first + "'") == run("zcat '" + second + "'"));
+        CHECK(run("zcat '" + first + "'") == plainText);
+        CHECK(run("zcat '" + second + "'") == plainText);
+        CHECK(access(scratch("first.obj").c_str(), F_OK) != 0);  // the plain twin went
       }
     }
   }
