@@ -273,6 +273,9 @@ bool GEOM::RemoveUnused(bool removeVertices, bool cleanTexture, BArray<int32_t>*
     for (int32_t c = 0; c < numbSets && normalSets; ++c)
       if (normalSets[c] >= 0 && normalSets[c] < numbVNormals)
         newIndex[static_cast<size_t>(normalSets[c])] = 0;
+    // The default normal stays at index 0 even when no corner uses it: a mesh whose only normal
+    // is its own would otherwise count as having none.
+    newIndex[0] = 0;
     int32_t used = 0;
     for (int32_t n = 0; n < numbVNormals; ++n)
       if (newIndex[static_cast<size_t>(n)] == 0)

@@ -181,6 +181,18 @@ TEST_CASE("unused vertices go and the map tells where the rest went", "[engine]"
   for (int64_t i = 0; i < map.GetCount(); ++i) got.push_back(map[i]);
   CHECK(got == std::vector<int32_t>{-1, -1, 0, -1, -1, 1, -1, 2});
   CHECK_FALSE(g->RemoveUnused(true, true, nullptr));
+
+  // Normals nothing uses go, but the default normal stays first.
+  const VERTEX extra[2] = {{1, 0, 0}, {0, 1, 0}};
+  geom::append(g->normals, extra, 2);
+  g->numbVNormals = 3;
+  for (int c = 0; c < 3; ++c)
+    g->normalSets[c] = 2;
+  CHECK(g->RemoveUnused(false, false, nullptr));
+  REQUIRE(g->numbVNormals == 2);
+  CHECK(g->normals[0] == VERTEX(0, 0, 1));
+  CHECK(g->normals[1] == VERTEX(0, 1, 0));
+  CHECK(g->normalSets[2] == 1);
 }
 
 TEST_CASE("moving, scaling and normalising the size", "[engine]") {
