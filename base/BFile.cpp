@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -180,6 +181,31 @@ int BFile::GetChar() {
   if (!fOpen)
     return -1;
   return NextBufferedChar();
+}
+
+int64_t BFile::ReadBytes(void* buffer, int64_t n) {
+  if (!fOpen || !buffer || n <= 0)
+    return 0;
+  auto* out = static_cast<unsigned char*>(buffer);
+  int64_t got = 0;
+  if (fPushedBack >= 0) {
+    out[got++] = static_cast<unsigned char>(fPushedBack);
+    fPushedBack = -1;
+  }
+  if (got < n && fReadPos >= 0) {
+    const int64_t take = std::min<int64_t>(n - got, fBuffered - fReadPos);
+    std::memcpy(out + got, fBuffer + fReadPos, static_cast<size_t>(take));
+    got += take;
+    fReadPos += static_cast<int32_t>(take);
+    if (fReadPos >= fBuffered)
+      EmptyBuffer();
+  }
+  if (got < n) {
+    const int64_t r = RawRead(out + got, static_cast<size_t>(n - got));
+    if (r > 0)
+      got += r;
+  }
+  return got;
 }
 
 bool BFile::UngetChar(int c) {

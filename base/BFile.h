@@ -46,6 +46,9 @@ class BFile {
   int32_t ReadTrimmedLine(BString* out, bool unquote);
   // 0..255, or -1 at the end of the stream or when closed.
   virtual int GetChar();
+  // Up to n bytes as they are (the pushed-back character first); the number read, 0 at the end
+  // or when closed. For readers that scan large files themselves.
+  int64_t ReadBytes(void* buffer, int64_t n);
   // One level; false when closed or a character is already pushed back.
   bool UngetChar(int c);
   // A word up to white space; a word beginning with '"' runs to the next '"' (quotes removed).

@@ -387,3 +387,19 @@ BString BResolveCaseForWrite(const char* path) {
     return actual + slash;
   return BString(path);
 }
+
+void BDeleteTwinFile(const char* path) {
+  if (!path || !*path)
+    return;
+  BString twin;
+  BCompressedTwinName(path, &twin);
+  if (twin == BToSlashes(path))
+    return;
+  struct stat st;
+  if (stat(twin.String(), &st) != 0)
+    return;
+  if (S_ISDIR(st.st_mode))
+    rmdir(twin.String());
+  else
+    unlink(twin.String());
+}

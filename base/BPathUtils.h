@@ -48,6 +48,10 @@ void BGetExtension(const char* path, BString* out);
 bool BTypeCodeMatchesExtension(const char* extension, uint32_t typeCode);
 // The compressed twin in '/' form; unchanged (in '/' form) when the extension has no twin.
 void BCompressedTwinName(const char* source, BString* destination);
+// Deletes the twin of path (the same name with the other extension of its pair), so that an
+// older twin cannot be found in place of a newly written file: an empty folder of that name is
+// removed, a file deleted. Nothing is reported.
+void BDeleteTwinFile(const char* path);
 
 // Case-insensitive fallback lookup: true when path names an existing entry, exactly or with
 // another letter case in any component (Windows content relies on it). actual (optional)

@@ -279,16 +279,18 @@ int32_t BCToPascal(unsigned char* destination, const char* text) {
   size_t n = std::strlen(text);
   if (n > 255)
     n = 255;
+  // The text may be the destination itself: move it before the count byte overwrites it.
+  std::memmove(destination + 1, text, n);
   destination[0] = static_cast<unsigned char>(n);
-  std::memcpy(destination + 1, text, n);
   return 0;
 }
 
 int32_t BPascalToC(char* destination, const unsigned char* pascal) {
   if (!destination || !pascal)
     return -1;
-  std::memmove(destination, pascal + 1, pascal[0]);
-  destination[pascal[0]] = 0;
+  const size_t n = pascal[0];  // read before an in-place move overwrites it
+  std::memmove(destination, pascal + 1, n);
+  destination[n] = 0;
   return 0;
 }
 

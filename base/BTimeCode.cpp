@@ -33,15 +33,15 @@ BTimeCode::BTimeCode(int32_t hours, int32_t minutes, int32_t seconds, int32_t fr
 }
 
 BTimeCode::BTimeCode(double time, int32_t frameRate) {
-  fFrameRate = valid_rate(frameRate);
-  fFramesPerMinute = 60 * fFrameRate;
-  fFramesPerHour = 3600 * fFrameRate;
-  fFramePeriod = 1.0 / fFrameRate;
-  SetTime(time);
+  SetSeconds(time, frameRate);
 }
 
 void BTimeCode::Breakdown() {
   fTotalFrames = total_frames(fTime, fFrameRate);
+  Split();
+}
+
+void BTimeCode::Split() {
   const int32_t total = fTotalFrames;
   fHours = total / fFramesPerHour;
   const int32_t inHour = total % fFramesPerHour;
@@ -75,11 +75,46 @@ void BTimeCode::GetComponents(int32_t* hours, int32_t* minutes, int32_t* seconds
 }
 
 void BTimeCode::SetFrameRate(int32_t frameRate) {
+  StoreRate(frameRate);
+  Breakdown();
+}
+
+void BTimeCode::StoreRate(int32_t frameRate) {
   fFrameRate = valid_rate(frameRate);
   fFramesPerMinute = 60 * fFrameRate;
   fFramesPerHour = 3600 * fFrameRate;
   fFramePeriod = 1.0 / fFrameRate;
-  Breakdown();
+}
+
+void BTimeCode::Init(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames,
+                     int32_t frameRate) {
+  Set(hours, minutes, seconds, frames, frameRate);
+}
+
+void BTimeCode::Set(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames,
+                    int32_t frameRate) {
+  StoreRate(frameRate);
+  SetComponents(hours, minutes, seconds, frames);
+}
+
+void BTimeCode::InitFromSeconds(double time, int32_t frameRate) {
+  SetSeconds(time, frameRate);
+}
+
+void BTimeCode::SetSeconds(double time, int32_t frameRate) {
+  StoreRate(frameRate);
+  SetTime(time);
+}
+
+void BTimeCode::SetFrames(int32_t total, int32_t frameRate) {
+  StoreRate(frameRate);
+  SetFrames(total);
+}
+
+void BTimeCode::SetFrames(int32_t total) {
+  fTime = static_cast<double>(total) / fFrameRate;
+  fTotalFrames = total;
+  Split();
 }
 
 void BTimeCode::SetTime(double time) {

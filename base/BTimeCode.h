@@ -32,6 +32,17 @@ public:
   void SetTotalFrames(int32_t frames);
   void SetComponents(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames);
 
+  // The engine's setters: each taking a rate stores it first (below 1 counts as 1).
+  void Init(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, int32_t frameRate);
+  void Set(int32_t hours, int32_t minutes, int32_t seconds, int32_t frames, int32_t frameRate);
+  void InitFromSeconds(double time, int32_t frameRate);
+  void SetSeconds(double time, int32_t frameRate);
+  void SetSeconds(double time) { SetTime(time); }
+  // time = total / rate; the total is split as given.
+  void SetFrames(int32_t total, int32_t frameRate);
+  void SetFrames(int32_t total);
+  double GetSeconds() const { return fTime; }
+
   BTimeCode& operator+=(const BTimeCode& other);
   BTimeCode& operator-=(const BTimeCode& other);
   BTimeCode& operator*=(double factor);
@@ -42,6 +53,8 @@ public:
 
 private:
   void Breakdown();
+  void Split();  // the components of fTotalFrames
+  void StoreRate(int32_t frameRate);
 
   int32_t fHours = 0;
   int32_t fMinutes = 0;

@@ -81,6 +81,13 @@ TEST_CASE("8-bit text helpers", "[base][BSysStr]") {
   CHECK(BPascalToC(c, pascal) == 0);
   CHECK(std::string(c) == std::string(255, 'x'));
   CHECK(BCToPascal(nullptr, "x") == -1);
+  // In place and back.
+  char inPlace[16] = "in place";
+  REQUIRE(BCToPascal(reinterpret_cast<unsigned char*>(inPlace), inPlace) == 0);
+  CHECK(inPlace[0] == 8);
+  CHECK(std::string(inPlace + 1, 8) == "in place");
+  REQUIRE(BPascalToC(inPlace, reinterpret_cast<unsigned char*>(inPlace)) == 0);
+  CHECK(std::string(inPlace) == "in place");
   CHECK(BEqualNoCase("ABC", "abc"));
   char* lower = BStrDupLower("MiXeD");
   CHECK(std::string(lower) == "mixed");

@@ -3,6 +3,9 @@
 #include <catch2/catch.hpp>
 
 #include <string>
+#include <vector>
+
+using Catch::Detail::Approx;
 
 namespace {
 std::string text(const BTimeCode& t) {
@@ -60,4 +63,24 @@ TEST_CASE("timecode arithmetic keeps the time and the first operand's rate", "[b
   // Huge times clamp instead of overflowing the frame count.
   BTimeCode huge(1e12, 30);
   CHECK(huge.TotalFrames() == 2147483647);
+}
+
+TEST_CASE("the engine's timecode setters split frames and seconds", "[base]") {
+  BTimeCode t;
+  t.Init(1, 2, 3, 4, 25);
+  CHECK(t.TotalFrames() == 93079);
+  CHECK(t.GetSeconds() == Approx(3723.16));
+  t.SetFrames(93079, 25);
+  int32_t h, m, s, f;
+  t.GetComponents(&h, &m, &s, &f);
+  CHECK(std::vector<int32_t>{h, m, s, f} == std::vector<int32_t>{1, 2, 3, 4});
+  CHECK(t.GetSeconds() == Approx(3723.16));
+  t.SetSeconds(0.01);
+  CHECK(t.Frames() == 0);
+  t.SetSeconds(0.02);  // half a frame counts as a whole one
+  CHECK(t.Frames() == 1);
+  t.InitFromSeconds(2.0, 30);
+  CHECK(t.TotalFrames() == 60);
+  t.SetFrames(15);
+  CHECK(t.GetSeconds() == 0.5);
 }

@@ -22,7 +22,7 @@ int BVertGroupProperty::SetFromGroup(const GEOM* geometry, const char* group) {
     fMembers.SetSize(0);
     return 0;
   }
-  fMembers.SetSize(geometry->VertexCount());
+  fMembers.SetSize(geometry->numbVerts);
   fMembers.ClearAll();
   return AddGroup(geometry, group);
 }
@@ -41,17 +41,18 @@ int BVertGroupProperty::RemoveGroup(const GEOM* geometry, const char* group) {
 
 int BVertGroupProperty::Walk(const GEOM* geometry, const char* group, bool set) {
   if (!geometry) return 0;
-  fMembers.SetSize(geometry->VertexCount());
+  fMembers.SetSize(geometry->numbVerts);
   int32_t word = 0;
   const uint32_t mask = GEOM_FindGroupBit(geometry, group, &word);
   if (!mask) return 0;
   const int32_t bits = fMembers.GetBitCount();
-  for (int32_t p = 0; p < geometry->PolygonCount(); ++p) {
-    if ((geometry->PolygonFlags(p) & kGEOM_NotInGroups) ||
-        !(geometry->PolygonGroupWord(p, word) & mask))
+  for (int32_t p = 0; p < geometry->numbElems; ++p) {
+    const HvoElement* element = geometry->Element(p);
+    if ((element->flags & kGEOM_ElemDeleted) || word >= geometry->GroupWords() ||
+        !(GEOM_ElementGroups(element, word) & mask))
       continue;
-    const int32_t* idx = geometry->PolygonIndices(p);
-    for (int32_t i = 0; i < geometry->PolygonSize(p); ++i) {
+    const int32_t* idx = geometry->sets + element->start;
+    for (int32_t i = 0; i < element->count; ++i) {
       if (idx[i] < 0 || idx[i] >= bits) continue;
       if (set)
         fMembers.SetBit(idx[i]);

@@ -2,62 +2,253 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/BMath.h"
+#include "engine/geometry/BVector.h"
 
 namespace {
 
-constexpr double kDegrees = 57.29577951308232;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kPi = 3.1415927f;
 
-float component(const float m[16], int r, int c) {
-  const float v = m[4 * r + c];
-  return std::fabs(v) < 0.005f ? 0.0f : v;  // near-zero components count as zero
+float dot3(const float a[3], const float b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// Extracts one solution (radians) for the axis order, as the engine's decomposition does.
-void euler_solution(const float m[16], const int32_t order[3], double t[3]) {
-  const int i = order[0], j = order[1];
-  const bool even = j == (i + 1) % 3;
-  const int d = even ? i : (i + 2) % 3;
-  const int r0 = i, r1 = (i + 1) % 3, r2 = (i + 2) % 3;
-  const int c0 = d, c1 = (d + 1) % 3, c2 = (d + 2) % 3;
-  const double u0 = component(m, r0, c0), u1 = component(m, r0, c1), u2 = component(m, r0, c2);
-  const double k0 = component(m, r1, c0), k1 = component(m, r1, c1);
-  const double w0 = component(m, r2, c0), w1 = component(m, r2, c1);
-  double t1, t2, t3;
-  if (even) {
-    t3 = (u0 == 0 && u1 == 0) ? 0 : std::atan2(u1, u0);
-    t2 = std::atan2(-u2, u0 * std::cos(t3) + u1 * std::sin(t3));
-    t1 = std::atan2(w0 * std::sin(t3) - w1 * std::cos(t3), k1 * std::cos(t3) - k0 * std::sin(t3));
-  } else {
-    t3 = (u0 == 0 && u1 == 0) ? 0 : std::atan2(-u0, u1);
-    t2 = std::atan2(u2, u1 * std::cos(t3) - u0 * std::sin(t3));
-    t1 = std::atan2(k0 * std::cos(t3) + k1 * std::sin(t3), w0 * std::cos(t3) + w1 * std::sin(t3));
+void cross3(const float a[3], const float b[3], float out[3]) {
+  const VERTEX c = Cross(VERTEX(a[0], a[1], a[2]), VERTEX(b[0], b[1], b[2]));
+  std::memcpy(out, &c, sizeof c);
+}
+
+// Unit length in place; a zero vector stays zero.
+void normalise3(float v[3]) {
+  const float len = std::sqrt(dot3(v, v));
+  if (len > 0)
+    for (int i = 0; i < 3; ++i)
+      v[i] /= len;
+}
+
+bool all_within(const float v[3], float limit) {
+  return std::fabs(v[0]) < limit && std::fabs(v[1]) < limit && std::fabs(v[2]) < limit;
+}
+
+// The rotation matrix of the axis and the angle in radians (axis taken as given).
+void axis_angle_matrix(const float axis[3], float radians, float target[16]) {
+  const float x = axis[0], y = axis[1], z = axis[2];
+  const float c = BFastCos(radians), s = BFastSin(radians), t = 1 - c;
+  const float m[16] = {x * x + (1 - x * x) * c, x * y * t + z * s, x * z * t - y * s, 0,
+                       x * y * t - z * s, y * y + (1 - y * y) * c, y * z * t + x * s, 0,
+                       x * z * t + y * s, y * z * t - x * s, z * z + (1 - z * z) * c, 0,
+                       0, 0, 0, 1};
+  std::memcpy(target, m, sizeof m);
+}
+
+// A half turn that carries from onto -from: about hint with its part along from removed (the
+// hint alone is not always perpendicular to from), or about any perpendicular when nothing
+// remains.
+void half_turn(const float from[3], const float hint[3], float target[16]) {
+  float axis[3] = {hint[0], hint[1], hint[2]};
+  const float along = dot3(axis, from);
+  for (int i = 0; i < 3; ++i)
+    axis[i] -= along * from[i];
+  if (all_within(axis, 1e-5f)) {
+    const float other[3] = {std::fabs(from[0]) < 0.9f ? 1.0f : 0.0f,
+                            std::fabs(from[0]) < 0.9f ? 0.0f : 1.0f, 0.0f};
+    cross3(from, other, axis);
   }
-  t[0] = t1;
-  t[1] = t2;
-  t[2] = t3;
-}
-
-// a moved by whole turns to lie nearest to target.
-double nearest_turn(double a, double target) {
-  return a + 360.0 * std::round((target - a) / 360.0);
-}
-
-void rotation(int axis, double degrees, float out[16]) {
-  BMatrix4Identity(out);
-  const float c = static_cast<float>(std::cos(degrees / kDegrees));
-  const float s = static_cast<float>(std::sin(degrees / kDegrees));
-  const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-  out[4 * a + a] = c;
-  out[4 * a + b] = s;
-  out[4 * b + a] = -s;
-  out[4 * b + b] = c;
+  const float origin[3] = {0, 0, 0};
+  BMatrix4RotateAboutLine(origin, axis, kPi, target);
 }
 
 }  // namespace
 
-void BMatrix4Identity(float out[16]) {
-  std::memset(out, 0, 16 * sizeof(float));
-  out[0] = out[5] = out[10] = out[15] = 1;
+void BMatrix4Copy(const float source[16], float target[16]) {
+  if (source != target)
+    std::memmove(target, source, 16 * sizeof(float));
+}
+
+int BMatrix4Identity(float target[16]) {
+  std::memset(target, 0, 16 * sizeof(float));
+  target[0] = target[5] = target[10] = target[15] = 1;
+  return 0;
+}
+
+void BMatrix4Multiply(const float a[16], const float b[16], float target[16]) {
+  float r[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] +
+                     a[4 * i + 3] * b[12 + j];
+  std::memcpy(target, r, sizeof r);
+}
+
+void BMatrix4MultiplyAffine(const float a[16], const float b[16], float target[16]) {
+  float r[16];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      float sum = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j];
+      if (i == 3)
+        sum += b[12 + j];
+      r[4 * i + j] = sum;
+    }
+    r[4 * i + 3] = i == 3 ? 1.0f : 0.0f;
+  }
+  std::memcpy(target, r, sizeof r);
+}
+
+void BMatrix4Scale(float sx, float sy, float sz, float target[16]) {
+  std::memset(target, 0, 16 * sizeof(float));
+  target[0] = sx;
+  target[5] = sy;
+  target[10] = sz;
+  target[15] = 1;
+}
+
+void BMatrix4Translate(float tx, float ty, float tz, float target[16]) {
+  BMatrix4Identity(target);
+  target[12] = tx;
+  target[13] = ty;
+  target[14] = tz;
+}
+
+void BMatrix4CopyAndTranslate(const float source[16], float dx, float dy, float dz,
+                              float target[16]) {
+  BMatrix4Copy(source, target);
+  target[12] += dx;
+  target[13] += dy;
+  target[14] += dz;
+}
+
+void BMatrix4Transpose(const float source[16], float target[16]) {
+  float r[16];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[4 * j + i] = source[4 * i + j];
+  std::memcpy(target, r, sizeof r);
+}
+
+void BMatrix4RotateAxis(char axis, float angle, float target[16]) {
+  if (axis != 'x' && axis != 'y' && axis != 'z')
+    return;
+  const float c = BFastCos(angle), s = BFastSin(angle);
+  BMatrix4Identity(target);
+  switch (axis) {
+    case 'x':
+      target[5] = c; target[6] = s; target[9] = -s; target[10] = c;
+      break;
+    case 'y':
+      target[0] = c; target[2] = -s; target[8] = s; target[10] = c;
+      break;
+    default:
+      target[0] = c; target[1] = s; target[4] = -s; target[5] = c;
+      break;
+  }
+}
+
+void BMatrix4RotateAxisAngle(const float axis[3], float degrees, float target[16]) {
+  if (degrees > -1e-5f && degrees < 1e-5f) {
+    BMatrix4Identity(target);
+    return;
+  }
+  axis_angle_matrix(axis, degrees * kDegToRad, target);
+}
+
+void BMatrix4RotateAboutLine(const float a[3], const float b[3], float angle, float target[16]) {
+  if (angle > -1e-5f && angle < 1e-5f) {
+    BMatrix4Identity(target);
+    return;
+  }
+  float axis[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  normalise3(axis);
+  axis_angle_matrix(axis, angle, target);
+}
+
+void BMatrix4RotateVectorToVector(float from[3], float to[3], float target[16]) {
+  normalise3(from);
+  normalise3(to);
+  float axis[3];
+  cross3(from, to, axis);
+  if (all_within(axis, 1e-5f)) {
+    if (dot3(from, to) > 0) {
+      BMatrix4Identity(target);
+    } else {
+      const float hint[3] = {from[1], from[2], from[0]};
+      half_turn(from, hint, target);
+    }
+    return;
+  }
+  normalise3(axis);
+  const double d = dot3(from, to);
+  double degrees;
+  if (d >= 0.9999999999)
+    degrees = 0;
+  else if (d <= -0.9999999999)
+    degrees = 180;
+  else
+    degrees = std::acos(d) * 57.2957763671875;
+  BMatrix4RotateAxisAngle(axis, static_cast<float>(degrees), target);
+}
+
+void BMatrix4RotateVectorToVectorPart(float from[3], float to[3], float target[16],
+                                      float fraction) {
+  if (all_within(from, 0.001f) || all_within(to, 0.001f)) {
+    BMatrix4Identity(target);
+    return;
+  }
+  normalise3(from);
+  normalise3(to);
+  float axis[3];
+  cross3(from, to, axis);
+  if (all_within(axis, 0.001f)) {
+    if (dot3(from, to) > 0) {
+      BMatrix4Identity(target);
+    } else {
+      const float hint[3] = {from[1] + 0.1f, from[2], from[0]};
+      half_turn(from, hint, target);
+    }
+    return;
+  }
+  normalise3(axis);
+  float d = dot3(from, to);
+  d = d > 1 ? 1 : d < -1 ? -1 : d;
+  BMatrix4RotateAxisAngle(axis, std::acos(d) * (fraction * 57.295776f), target);
+}
+
+void BMatrix4AlignAxes(const float p0[3], const float p1[3], const float p2[3],
+                       const float q0[3], const float q1[3], const float q2[3],
+                       float target[16]) {
+  float u[4][3];
+  const float* from[4][2] = {{p0, p1}, {q0, q1}, {p0, p2}, {q0, q2}};
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 0; i < 3; ++i)
+      u[k][i] = from[k][1][i] - from[k][0][i];
+    normalise3(u[k]);
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(u[k][i]) < 1e-5f)
+        u[k][i] = 0;
+  }
+  float r1[16];
+  BMatrix4RotateVectorToVector(u[0], u[1], r1);
+  float u3[3];
+  BMatrix4TransformPoints(u[2], u3, 1, r1);
+  float* u4 = u[3];
+  const float* u2 = u[1];
+  for (float* v : {u3, u4}) {
+    const float along = dot3(v, u2);
+    if (along != 0) {
+      for (int i = 0; i < 3; ++i)
+        v[i] -= along * u2[i];
+      normalise3(v);
+    }
+  }
+  for (float& c : u3)
+    if (std::fabs(c) < 1e-5f)
+      c = 0;
+  float r2[16];
+  BMatrix4RotateVectorToVector(u3, u4, r2);
+  BMatrix4Multiply(r1, r2, target);
 }
 
 void BMatrix4TransformPoints(const float* src, float* dst, int32_t count, const float m[16]) {
@@ -70,117 +261,123 @@ void BMatrix4TransformPoints(const float* src, float* dst, int32_t count, const 
   }
 }
 
-void BMatrix4Multiply(const float a[16], const float b[16], float out[16]) {
-  float r[16];
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k)
-        sum += a[4 * i + k] * b[4 * k + j];
-      r[4 * i + j] = sum;
-    }
-  std::memcpy(out, r, sizeof r);
+void BMatrix4TransformPointsW(const float* src, float* dst, float* w, int32_t count,
+                              const float m[16]) {
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = src[3 * i], y = src[3 * i + 1], z = src[3 * i + 2];
+    w[i] = x * m[3] + y * m[7] + z * m[11] + m[15];
+    dst[3 * i] = x * m[0] + y * m[4] + z * m[8] + m[12];
+    dst[3 * i + 1] = x * m[1] + y * m[5] + z * m[9] + m[13];
+    dst[3 * i + 2] = x * m[2] + y * m[6] + z * m[10] + m[14];
+  }
 }
 
-bool BMatrixInvert(float* m, int32_t n) {
-  if (!m || n <= 0 || n > 16)
-    return false;
-  double a[16][32];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < 2 * n; ++j)
-      a[i][j] = j < n ? m[n * i + j] : (j - n == i ? 1.0 : 0.0);
-  for (int col = 0; col < n; ++col) {
-    int pivot = col;
-    for (int r = col + 1; r < n; ++r)
-      if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
-        pivot = r;
-    if (std::fabs(a[pivot][col]) < 1e-12)
-      return false;
-    if (pivot != col)
-      for (int j = 0; j < 2 * n; ++j)
-        std::swap(a[pivot][j], a[col][j]);
-    const double inv = 1.0 / a[col][col];
-    for (int j = 0; j < 2 * n; ++j)
-      a[col][j] *= inv;
-    for (int r = 0; r < n; ++r) {
-      if (r == col || a[r][col] == 0)
+namespace {
+
+// Gauss-Jordan with a pivot search along the row (columns swapped, undone as row swaps at the
+// end); only an exactly zero pivot fails. N > 0 is a fixed size the compiler can unroll, N = 0
+// takes the size n at run time. p holds n entries.
+template <int N>
+int invert_in_place(float* a, int32_t n, int32_t* p) {
+  if (N > 0)
+    n = N;
+  for (int32_t j = 0; j < n; ++j)
+    p[j] = j;
+  for (int32_t i = 0; i < n; ++i) {
+    float best = 0;
+    int32_t c = i;
+    for (int32_t j = i; j < n; ++j)
+      if (std::fabs(a[i * n + j]) > best) {
+        best = std::fabs(a[i * n + j]);
+        c = j;
+      }
+    if (c != i) {
+      std::swap(p[i], p[c]);
+      for (int32_t r = 0; r < n; ++r)
+        std::swap(a[r * n + i], a[r * n + c]);
+    }
+    const float v = a[i * n + i];
+    if (v == 0)
+      return -1;
+    a[i * n + i] = 1;
+    for (int32_t j = 0; j < n; ++j)
+      a[i * n + j] /= v;
+    for (int32_t r = 0; r < n; ++r) {
+      if (r == i)
         continue;
-      const double f = a[r][col];
-      for (int j = 0; j < 2 * n; ++j)
-        a[r][j] -= f * a[col][j];
+      const float f = a[r * n + i];
+      if (f == 0)
+        continue;
+      a[r * n + i] = 0;
+      for (int32_t j = 0; j < n; ++j)
+        a[r * n + j] -= f * a[i * n + j];
     }
   }
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      m[n * i + j] = static_cast<float>(a[i][n + j]);
-  return true;
+  for (int32_t j = 0; j < n; ++j) {
+    if (p[j] == j)
+      continue;
+    int32_t k = j + 1;
+    while (k < n && p[k] != j)
+      ++k;
+    if (k >= n)
+      continue;
+    for (int32_t c = 0; c < n; ++c)
+      std::swap(a[j * n + c], a[k * n + c]);
+    std::swap(p[j], p[k]);
+  }
+  return 0;
 }
 
-void BMatrix4RotateVectorToVector(float from[3], float to[3], float out[16]) {
-  auto normalize = [](float v[3]) {
-    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (len > 0)
-      for (int i = 0; i < 3; ++i)
-        v[i] /= len;
-  };
-  normalize(from);
-  normalize(to);
-  BMatrix4Identity(out);
-  const float dot = from[0] * to[0] + from[1] * to[1] + from[2] * to[2];
-  float axis[3] = {from[1] * to[2] - from[2] * to[1], from[2] * to[0] - from[0] * to[2],
-                   from[0] * to[1] - from[1] * to[0]};
-  const float sinA = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-  if (sinA < 1e-5f && dot > 0)
-    return;  // parallel
-  float c = dot, s = sinA;
-  if (sinA < 1e-5f) {
-    // Opposite: a half turn about any axis perpendicular to from.
-    const float other[3] = {std::fabs(from[0]) < 0.9f ? 1.0f : 0.0f,
-                            std::fabs(from[0]) < 0.9f ? 0.0f : 1.0f, 0.0f};
-    axis[0] = from[1] * other[2] - from[2] * other[1];
-    axis[1] = from[2] * other[0] - from[0] * other[2];
-    axis[2] = from[0] * other[1] - from[1] * other[0];
-    c = -1;
-    s = 0;
+}  // namespace
+
+int BMatrixInvert(int32_t n, const float* source, float* target) {
+  if (n <= 0 || !source || !target || n > 4096)
+    return -1;
+  const size_t nn = static_cast<size_t>(n);
+  if (source != target)
+    std::memmove(target, source, nn * nn * sizeof(float));
+  int32_t small[16];
+  if (n == 4)
+    return invert_in_place<4>(target, n, small);
+  if (n <= 16)
+    return invert_in_place<0>(target, n, small);
+  std::vector<int32_t> large;
+  try {
+    large.resize(nn);
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
-  normalize(axis);
-  const float x = axis[0], y = axis[1], z = axis[2], t = 1 - c;
-  // Column-vector Rodrigues matrix R; rows of the row-vector matrix are its columns.
-  const float r[3][3] = {{t * x * x + c, t * x * y - s * z, t * x * z + s * y},
-                         {t * x * y + s * z, t * y * y + c, t * y * z - s * x},
-                         {t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      out[4 * i + j] = r[j][i];
+  return invert_in_place<0>(target, n, large.data());
 }
 
-void BMatrix4ToEulerAngles(const float m[16], float angles[3], const int32_t order[3],
-                           const float previous[3]) {
-  double t[3];
-  euler_solution(m, order, t);
-  double a[3] = {t[0] * kDegrees, t[1] * kDegrees, t[2] * kDegrees};
-  // The equivalent solution of the same rotation.
-  double b[3] = {a[0] + 180, 180 - a[1], a[2] + 180};
-  double prev[3];
-  for (int k = 0; k < 3; ++k)
-    prev[k] = previous ? previous[order[k]] : 0;
-  double da = 0, db = 0;
-  for (int k = 0; k < 3; ++k) {
-    a[k] = nearest_turn(a[k], prev[k]);
-    b[k] = nearest_turn(b[k], prev[k]);
-    da += std::fabs(a[k] - prev[k]);
-    db += std::fabs(b[k] - prev[k]);
+int BMatrix4Projection(float scale, float aspect, float depth, float target[16]) {
+  if (scale <= 0)
+    return 0;
+  std::memset(target, 0, 16 * sizeof(float));
+  const float k = -2 / scale;
+  if (depth == 0) {
+    target[0] = 2 / scale;
+    target[5] = 2 * aspect / scale;
+    target[10] = 1;
+    target[15] = 1;
+  } else {
+    target[0] = k;
+    target[5] = k * aspect;
+    target[10] = 1;
+    target[11] = 1 / depth;
+    target[14] = -1;
   }
-  const double* best = db < da ? b : a;
-  for (int k = 0; k < 3; ++k)
-    angles[k] = static_cast<float>(best[k]);
+  return 1;
 }
 
-void BMatrix4FromEulerAngles(const float angles[3], const int32_t order[3], float out[16]) {
-  BMatrix4Identity(out);
-  for (int k = 0; k < 3; ++k) {
-    float r[16];
-    rotation(order[k], angles[k], r);
-    BMatrix4Multiply(out, r, out);
-  }
+void BMatrix4Viewport(float left, float right, float bottom, float top, float aspect,
+                      float target[16]) {
+  std::memset(target, 0, 16 * sizeof(float));
+  const float h = (right - left) * 0.5f;
+  target[0] = h;
+  target[5] = h / (-aspect);
+  target[10] = 1;
+  target[12] = (left + right) * 0.5f;
+  target[13] = (bottom + top) * 0.5f;
+  target[15] = 1;
 }

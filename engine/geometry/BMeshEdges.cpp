@@ -63,10 +63,10 @@ void BMeshEdges::Free(BMeshEdges* e) {
 
 BMeshEdges* BMeshEdges::Build(const GEOM* g) {
   if (!g) return nullptr;
-  const int32_t vertices = g->VertexCount();
-  const int32_t polygons = g->PolygonCount();
-  BMeshEdge* edgeBlock = static_cast<BMeshEdge*>(BMemBlockNew(
-      0, sizeof(BMeshEdge), g->PolygonVertexTotal() > 0 ? g->PolygonVertexTotal() : 1));
+  const int32_t vertices = g->numbVerts;
+  const int32_t polygons = g->numbElems;
+  BMeshEdge* edgeBlock = static_cast<BMeshEdge*>(
+      BMemBlockNew(0, sizeof(BMeshEdge), g->numbSets > 0 ? g->numbSets : 1));
   auto* e = static_cast<BMeshEdges*>(BMemBlockNewClear(1, sizeof(BMeshEdges), 0));
   if (!edgeBlock || !e) {
     BMemBlockDispose(edgeBlock);
@@ -92,16 +92,17 @@ BMeshEdges* BMeshEdges::Build(const GEOM* g) {
       !(e->table = new (std::nothrow) CPB_EdgeTable()))
     return fail();
   if (vertices > 0) {
-    std::memcpy(e->projected, g->Vertices(), sizeof(float) * 3 * static_cast<size_t>(vertices));
-    std::memcpy(e->source, g->Vertices(), sizeof(float) * 3 * static_cast<size_t>(vertices));
+    std::memcpy(e->projected, g->verts, sizeof(float) * 3 * static_cast<size_t>(vertices));
+    std::memcpy(e->source, g->verts, sizeof(float) * 3 * static_cast<size_t>(vertices));
   }
   if (!e->table->Init(vertices)) return fail();
 
   for (int32_t p = 0; p < polygons; ++p) {
-    const uint8_t kind = g->PolygonKind(p);
+    const HvoElement* element = g->Element(p);
+    const uint8_t kind = element->kind;
     if (kind == kGEOM_Point) continue;
-    const int32_t* idx = g->PolygonIndices(p);
-    const int32_t n = g->PolygonSize(p);
+    const int32_t* idx = g->sets + element->start;
+    const int32_t n = element->count;
     const bool line = kind == kGEOM_Line;
     const int32_t segments = line ? n - 1 : n;
     for (int32_t k = 0; k < segments; ++k) {
@@ -126,8 +127,12 @@ BMeshEdges* BMeshEdges::Build(const GEOM* g) {
     if (edge.polygon2 >= 0 && edge.polygon2 < polygons) link(pair.second, pair.first);
   }
   e->table->Finish();
-  if (g->ComputePolygonNormals(e->polygonNormals) != 0) return fail();
-  const float up[3] = {0, 0, 1};
-  g->ComputeLineNormals(e->lineNormals, up);
+  auto* elementNormals = reinterpret_cast<VERTEX*>(e->polygonNormals);
+  if (g->ComputeElementNormals(elementNormals) != 0) return fail();
+  VERTEX* lineNormals = g->ComputeLineNormals(elementNormals, nullptr);
+  if (!lineNormals) return fail();
+  if (vertices > 0)
+    std::memcpy(e->lineNormals, lineNormals, sizeof(VERTEX) * static_cast<size_t>(vertices));
+  BMemBlockDispose(lineNormals);
   return e;
 }

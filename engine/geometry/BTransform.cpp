@@ -42,7 +42,7 @@ void rotation_angles(const float m[16], float sx, float sy, float sz, const int3
   float r[16];
   BMatrix4Multiply(d, m, r);
   if (nearest)
-    BMatrix4ToEulerAngles(r, angles, order, previous);
+    BMatrix4ToEulerAngles(r, angles, order, previous[0], previous[1], previous[2]);
   else
     BMatrix4EulerAngles(r, angles, order);
 }

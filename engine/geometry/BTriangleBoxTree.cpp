@@ -171,7 +171,7 @@ bool BOrientedBoxesOverlap(const float boxA[6], const float ta[16], const float 
                            const float tb[16]) {
   float inv[16];
   std::memcpy(inv, ta, sizeof inv);
-  if (!BMatrixInvert(inv, 4)) return true;  // a degenerate placement cannot rule a contact out
+  if (BMatrixInvert(4, inv, inv) != 0) return true;  // a degenerate placement cannot rule a contact out
   float m[16];
   BMatrix4Multiply(tb, inv, m);
   // B's box in A's frame: centre cb placed by M, axes the rows of M's 3x3 part.

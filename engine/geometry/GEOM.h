@@ -1,79 +1,278 @@
-// GEOM - the engine's mesh container: vertex positions and polygon records with their
-// polygon-vertex index list and polygon-group bits.
+// GEOM - the engine's mesh container: vertices, elements (polygons, polylines and points) that
+// index the vertices through a shared corner list, per-corner normals, optional texture
+// coordinates, named element groups held as bit sets, and named materials.
+//
+// Every array is a guarded block of base/BMemBlock.h (null counts as empty); the count fields,
+// not the blocks' own counts, say how many entries are valid. A failed allocation puts the base
+// library into its memory-exhausted state (BMemFailed) and is reported by the operation's result.
+// The element record is packed and its size grows with the group count; read it through
+// GEOM::Element and the group-word accessors below. Mesh functions accept a null mesh and then do
+// nothing or return -1, 0 or null.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <cstring>
 
-enum GEOM_PolygonKind : uint8_t {
-  kGEOM_Face = 0,
-  kGEOM_Line = 1,
-  kGEOM_Face2 = 2,
+#include "base/BArray.h"
+#include "base/BMutex.h"
+#include "base/BString.h"
+#include "engine/geometry/BVector.h"
+
+class BBitArray;
+class BMaterialClassic;  // the base of the preview engine's MEMaterial
+
+// Element kinds.
+enum GEOM_ElementKind : uint8_t {
+  kGEOM_Face = 0,    // built by code, or read from an OBJ "fo" line
+  kGEOM_Line = 1,    // polyline
+  kGEOM_Face2 = 2,   // read from an OBJ "f" line
   kGEOM_Point = 3,
 };
 
-// Polygon flag bit 0: left out of group selections.
-constexpr uint8_t kGEOM_NotInGroups = 1;
+// Element flag bits.
+constexpr int32_t kGEOM_ElemDeleted = 1;       // skipped by writers and bounds, dropped by purges
+constexpr int32_t kGEOM_ElemFacesAway = 2;     // set by GEOM::ComputeFacing
+constexpr int32_t kGEOM_ElemNoGroup = 8;       // set by GEOM_MarkGroupMembership
+constexpr int32_t kGEOM_ElemManyGroups = 16;   // set by GEOM_MarkGroupMembership
+
+// Mesh flag bits.
+constexpr uint32_t kGEOM_NotCopied = 2;        // never taken over by CopyFrom
+constexpr uint32_t kGEOM_NormalsDirty = 4;     // element normals out of date
+constexpr uint32_t kGEOM_Shared = 16;          // held by more than one owner (scene cache)
+
+#pragma pack(push, 1)
+// The packed element record; maxNumGroups / 32 group words (uint32) follow it, so a record is
+// GEOM::ElementSize() bytes. Records sit unaligned in their block: reach the group words only
+// through GEOM_ElementGroups / GEOM_SetElementGroups.
+struct HvoElement {
+  int32_t start;        // first corner in sets (and normalSets)
+  int32_t count;        // number of corners
+  int32_t flags;        // kGEOM_Elem* bits
+  uint8_t kind;         // GEOM_ElementKind
+  uint16_t material;    // index into the materials
+  int32_t smoothGroup;  // smoothing word
+};
+#pragma pack(pop)
+static_assert(sizeof(HvoElement) == 19, "the element head is 19 packed bytes");
+
+inline uint32_t GEOM_ElementGroups(const HvoElement* e, int32_t word) {
+  uint32_t w;
+  std::memcpy(&w, reinterpret_cast<const char*>(e) + sizeof(HvoElement) + 4 * word, 4);
+  return w;
+}
+inline void GEOM_SetElementGroups(HvoElement* e, int32_t word, uint32_t bits) {
+  std::memcpy(reinterpret_cast<char*>(e) + sizeof(HvoElement) + 4 * word, &bits, 4);
+}
+
+struct HvoTextureVertex {
+  float u, v;
+};
+struct HvoTextureElement {
+  int32_t start;  // first texture corner in tSets
+  int32_t count;  // 0: the element has no texture coordinates
+};
+
+// Texture coordinates; held in a one-element guarded block.
+struct TEX_GEOM {
+  HvoTextureVertex* tVerts;
+  int32_t numTVerts;
+  int32_t* tSets;
+  int32_t numTSets;
+  HvoTextureElement* tElems;  // one per element in a consistent mesh
+  int32_t numTElems;
+};
+
+// A material entry of a mesh: a name, optionally bound to an engine material (not owned).
+class BGeomMaterial {
+ public:
+  BGeomMaterial() = default;
+  BGeomMaterial(const BGeomMaterial& other) { Assign(other); }
+  BGeomMaterial& operator=(const BGeomMaterial& other) {
+    Assign(other);
+    return *this;
+  }
+  // Deletes the entry (nothing on null).
+  virtual void Delete() { delete this; }
+  // Null gives the empty name.
+  virtual void SetName(const char* text);
+  virtual ~BGeomMaterial() = default;
+  // Name, binding and user data of other; nothing when other is this entry.
+  virtual void Assign(const BGeomMaterial& other);
+
+  BMaterialClassic* material = nullptr;  // an MEMaterial; not owned
+  int64_t userData = 0;
+  BString name;
+};
+
+using BGeomMaterialArray = BArray<BGeomMaterial>;
 
 class GEOM {
  public:
-  GEOM() = default;
+  GEOM();  // 32 group bits
+  // groupBits rounded up to a multiple of 32, at least 32. When the blocks cannot be allocated the
+  // mesh has null blocks and behaves as empty.
+  explicit GEOM(int32_t groupBits);
+  GEOM(const GEOM&) = delete;
+  GEOM& operator=(const GEOM&) = delete;
 
-  int32_t VertexCount() const { return static_cast<int32_t>(fVertices.size() / 3); }
-  const float* Vertices() const { return fVertices.data(); }
-  float* Vertices() { return fVertices.data(); }
-  int32_t PolygonCount() const { return static_cast<int32_t>(fPolygons.size()); }
-  int32_t GroupCount() const { return static_cast<int32_t>(fGroupNames.size()); }
-  const std::vector<int32_t>& PolygonVertices() const { return fPolygonVertices; }
-  int32_t PolygonVertexTotal() const { return static_cast<int32_t>(fPolygonVertices.size()); }
+  virtual void Delete() { delete this; }
+  // Brings every block to its count (existing blocks keep their leading contents, new ones are
+  // zeroed); unless keepBindings, clears every material binding. 0, or at the first failure -2
+  // (verts, normals), -3 (sets, normalSets), -4 (elems, elemNormals), -5 (tVerts), -6 (tSets),
+  // -7 (tElems); from -3 on the mesh is cleared.
+  virtual int AllocateMemory(bool keepBindings);
+  // Sets the counts (texture counts too when texture coordinates exist or are asked for) and
+  // sizes the blocks for direct filling; flags become 0. 0, or -1.
+  virtual int ReallocateMemory(int32_t elements, int32_t vertices, int32_t corners,
+                               int textureFollowsVertices, int32_t textureCorners,
+                               int32_t textureVertices);
+  // Empty mesh with 32 group bits and the default normal; storage and flags are kept.
+  virtual void Clear();
+  virtual void ClearTexture();
+  // A new empty texture record replacing the old one; null on failure.
+  virtual TEX_GEOM* AllocateTexture();
+  // Null when out of range.
+  virtual const char* GroupName(int64_t index) const;
+  virtual void SetGroupName(int64_t index, const char* text);
+  virtual int64_t NumGroupNames() const { return groupNames.GetCount(); }
+  virtual void SetNumGroupNames(int64_t count);
+  // The first group with exactly this name; -1 when none or for a null or empty text.
+  virtual int FindGroupName(const char* text) const;
+  // Finds or adds the group named text without its white space; *word gets its word index and
+  // the result is its mask (0 for a null or empty text, or when the group count cannot grow).
+  // stored receives the name when it was found (not when it was added).
+  virtual uint32_t AddGroupName(const char* text, int32_t* word, BString* stored);
+  virtual BGeomMaterialArray& Materials() { return materials; }
+  virtual BGeomMaterialArray& SetMaterials(const BGeomMaterialArray& other);
+  virtual BGeomMaterial* Material(int64_t index);
+  virtual int64_t NumMaterials() const { return materials.GetCount(); }
+  virtual void SetMaterial(int64_t index, const BGeomMaterial& entry);
+  virtual void SetMaterialObject(int64_t index, BMaterialClassic* object);
+  virtual void SetMaterialName(int64_t index, const char* text);
+  virtual void SetNumMaterials(int64_t count);
+  // Index of the first material of this exact name, appended when absent; -1 when it cannot be
+  // appended.
+  virtual int FindOrAddMaterial(const char* text);
+  // Empties the name of every group no element belongs to.
+  virtual void PurgeGroupNames();
+  // Removes the materials no element uses and renumbers the elements' material.
+  virtual void PurgeMaterials();
+  // A new mesh (caller owns) with everything copied except material bindings and user data;
+  // null on failure.
+  virtual GEOM* Clone() const;
+  // Replaces the contents by a copy of source. flags bit 0: take over source's flags (except
+  // kGEOM_NotCopied); bit 1: keep the material bindings. This mesh, or null on failure.
+  virtual GEOM* CopyFrom(const GEOM* source, int flags);
+  // Grows the group capacity (rounded up to a multiple of 32), widening every element record.
+  virtual void SetMaxNumGroups(int32_t count);
+  virtual ~GEOM();
+  // 0, or -1..-5 for the block that could not be allocated.
+  virtual int Init(int32_t groupBits);
 
-  // The polygon record: its first entry in the polygon-vertex list, its vertex count, its flag
-  // byte, its kind byte and its group bits (one bit per group, in 32-bit words).
-  int32_t PolygonFirst(int32_t p) const { return fPolygons[static_cast<size_t>(p)].first; }
-  int32_t PolygonSize(int32_t p) const { return fPolygons[static_cast<size_t>(p)].count; }
-  uint8_t PolygonFlags(int32_t p) const { return fPolygons[static_cast<size_t>(p)].flags; }
-  uint8_t PolygonKind(int32_t p) const { return fPolygons[static_cast<size_t>(p)].kind; }
-  uint32_t PolygonGroupWord(int32_t p, int32_t word) const;
-  const int32_t* PolygonIndices(int32_t p) const {
-    return fPolygonVertices.data() + PolygonFirst(p);
+  int32_t ElementSize() const { return 19 + 4 * (maxNumGroups / 32); }
+  int32_t GroupWords() const { return maxNumGroups / 32; }
+  HvoElement* Element(int64_t index) {
+    return reinterpret_cast<HvoElement*>(reinterpret_cast<char*>(elems) + index * ElementSize());
   }
+  const HvoElement* Element(int64_t index) const {
+    return reinterpret_cast<const HvoElement*>(reinterpret_cast<const char*>(elems) +
+                                               index * ElementSize());
+  }
+  // Frees the texture record and its blocks.
+  void FreeTexture();
 
-  int32_t AddVertex(float x, float y, float z);
-  // The group's index, added when new.
-  int32_t AddGroup(const std::string& name);
-  const std::string& GroupName(int32_t g) const { return fGroupNames[static_cast<size_t>(g)]; }
-  // Appends a polygon in the given groups; its index.
-  int32_t AddPolygon(uint8_t kind, const std::vector<int32_t>& vertices,
-                     const std::vector<int32_t>& groups = {}, uint8_t flags = 0);
+  // --- building and editing ---
+  // Drops vertices (removeVertices), normals and texture data (cleanTexture) that nothing refers
+  // to. vertexMap (optional) gets, per old vertex, its new index or -1. True when something was
+  // removed.
+  bool RemoveUnused(bool removeVertices, bool cleanTexture, BArray<int32_t>* vertexMap);
+  // New meshes (caller owns) with the elements of one group or one material; vertMap gives each
+  // vertex's index in this mesh. Null when the group does not exist or on failure.
+  GEOM* ExtractGroup(const char* groupName, bool keepGroups);
+  GEOM* ExtractMaterial(const char* materialName, bool keepGroups);
 
-  // One normal per polygon (3 floats each); -1 when out is null.
-  int ComputePolygonNormals(float* out) const;
-  // Per-vertex vectors of the line elements: each segment's direction crossed with direction.
-  // Fills out (3 floats per vertex), or a new array (caller frees with delete[]) when null.
-  float* ComputeLineNormals(float* out, const float direction[3]) const;
+  // --- measuring ---
+  // One normal per element into caller's storage. 0, or -1 for null storage.
+  int ComputeElementNormals(VERTEX* normals) const;
+  // Element normals of faces into caller's storage and facing bit kGEOM_ElemFacesAway against
+  // an eye at (0, 0, 1.1). 0, or -1 for null storage.
+  int ComputeFacing(VERTEX* normals);
+  // Per-vertex vectors from one vector per element (lines: perpendicular to segment and vector).
+  // Reuses block (sized to numbVerts) or makes a new one; null on failure.
+  VERTEX* ComputeLineNormals(const VERTEX* elementVectors, VERTEX* block) const;
+  // Grows box (min x, y, z, max x, y, z) by every vertex.
+  void AddToBox(float box[6]) const;
 
- private:
-  struct Polygon {
-    int32_t first;
-    int32_t count;
-    uint8_t flags;
-    uint8_t kind;
-    std::vector<uint32_t> groupBits;
-  };
-  std::vector<float> fVertices;
-  std::vector<Polygon> fPolygons;
-  std::vector<int32_t> fPolygonVertices;
-  std::vector<std::string> fGroupNames;
+  // --- groups and materials ---
+  void AddMaterialElementsToGroup(const char* materialName, const char* groupName);
+  void ClearGroupMembership(const char* groupName);
+  void AssignMaterialToGroup(const char* materialName, const char* groupName);
+  void MarkUsedVertices(BBitArray* used) const;
+  int NormalsDirty() const { return (flags & kGEOM_NormalsDirty) ? 1 : 0; }
+
+  VERTEX* verts = nullptr;
+  int32_t* vertMap = nullptr;  // per vertex, its index in the mesh it was extracted from
+  int32_t numbVerts = 0;
+  int32_t* sets = nullptr;     // corner list: vertex index per corner
+  int32_t numbSets = 0;
+  HvoElement* elems = nullptr;
+  int32_t numbElems = 0;
+  TEX_GEOM* texGeom = nullptr;
+  int32_t maxNumGroups = 32;
+  uint32_t flags = 0;
+  int32_t numbVNormals = 0;
+  int32_t* normalSets = nullptr;  // normal index per corner
+  VERTEX* normals = nullptr;      // normal 0 is the default (0, 0, 1)
+  VERTEX* elemNormals = nullptr;
+  BMutex mutex;                   // for the mesh's users; the container never takes it
+  BGeomMaterialArray materials{8, 4};
+  BArray<BString> groupNames{8, 4};
 };
 
-// The group's bit mask within its word (setting *word), or 0 (word 0) for a null geometry,
-// a null or empty name or an unknown group.
-uint32_t GEOM_FindGroupBit(const GEOM* geometry, const char* name, int32_t* word);
-
-// The geometry code's back-face record: a geometry (not owned) and a count.
-struct GEOM_BackFaceRecord {
-  explicit GEOM_BackFaceRecord(const GEOM* g = nullptr, int32_t n = 0) : geometry(g), count(n) {}
-  const GEOM* geometry;
-  int32_t count;
+// Makes meshes and material entries for callers that build them through a factory.
+class GEOM_Factory {
+ public:
+  virtual ~GEOM_Factory() = default;
+  // Null when allocation fails; caller owns.
+  virtual GEOM* NewGeom(int32_t groupBits);
+  virtual BGeomMaterial* NewMaterial();
 };
+
+// Element filters of the extraction operations.
+struct GEOM_GroupFilter {
+  uint32_t mask;  // 0 matches nothing
+  int32_t word;
+};
+struct GEOM_MaterialFilter {
+  const BGeomMaterialArray* materials;  // not owned
+  BString name;
+};
+
+// --- container functions (each accepts a null mesh) ---
+GEOM* GEOM_Create();
+GEOM* GEOM_CreateWithGroups(int32_t groupBits);
+// A new mesh filled by CopyFrom(source, flags); null for a null source or on failure.
+GEOM* GEOM_Duplicate(const GEOM* source, int flags);
+GEOM* GEOM_Clone(const GEOM* geom);
+void GEOM_Delete(GEOM* geom);
+int GEOM_AllocateMemory(GEOM* geom);
+int GEOM_FindGroupName(const GEOM* geom, const char* text);
+uint32_t GEOM_AddGroupName(GEOM* geom, const char* text, int32_t* word, BString* stored);
+void GEOM_PurgeGroupNames(GEOM* geom);
+int GEOM_FindOrAddMaterial(GEOM* geom, const char* text);
+void GEOM_PurgeMaterials(GEOM* geom);
+// Adds the material "Preview" unless present.
+void GEOM_EnsurePreviewMaterial(GEOM* geom);
+// The mask of the first non-empty group named text and its word index; 0 (word 0) when none,
+// 0 (word untouched) for a null mesh or text.
+uint32_t GEOM_FindGroupBit(const GEOM* geom, const char* text, int32_t* word);
+// An empty texture record; null on failure. Free with GEOM_DisposeTexture.
+TEX_GEOM* GEOM_NewTexture();
+void GEOM_DisposeTexture(TEX_GEOM* texture);
+// text without its white-space characters (bytes of 128 and above stay); null gives "".
+BString& GEOM_StripWhiteSpace(BString& result, const char* text);
+
+// Brings elemNormals, sets and normalSets to the counts and every vertex, normal and texture
+// index into range (out-of-range ones become 0). True when elemNormals already had one entry
+// per element; false when it was made or resized, or on allocation failure.
+bool GEOM_RepairIndices(GEOM* geom);

@@ -9,20 +9,19 @@
 #include <vector>
 
 #include "base/BFile.h"
-#include "engine/geometry/GEOM.h"
+#include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {
 
 // Two quads side by side: polygon 0 (vertices 0 1 4 3) in "left", polygon 1 (1 2 5 4) in
 // "right", and a third polygon in "left" that is kept out of group selections.
-GEOM two_quads() {
-  GEOM g;
+GeomPtr two_quads() {
+  GeomPtr g = new_geom();
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) g.AddVertex(static_cast<float>(x), static_cast<float>(y), 0);
-  const int32_t left = g.AddGroup("left"), right = g.AddGroup("right");
-  g.AddPolygon(kGEOM_Face, {0, 1, 4, 3}, {left});
-  g.AddPolygon(kGEOM_Face, {1, 2, 5, 4}, {right});
-  g.AddPolygon(kGEOM_Face, {2, 5, 4}, {left}, kGEOM_NotInGroups);
+    for (int x = 0; x < 3; ++x) add_vertex(*g, static_cast<float>(x), static_cast<float>(y), 0);
+  add_element(*g, kGEOM_Face, {0, 1, 4, 3}, {"left"});
+  add_element(*g, kGEOM_Face, {1, 2, 5, 4}, {"right"});
+  add_element(*g, kGEOM_Face, {2, 5, 4}, {"left"}, kGEOM_ElemDeleted);
   return g;
 }
 
@@ -71,7 +70,8 @@ struct Recorder : BDynamicProperty {
 }  // namespace
 
 TEST_CASE("vertex groups select by polygon group", "[base]") {
-  const GEOM g = two_quads();
+  const GeomPtr owner = two_quads();
+  const GEOM& g = *owner;
   BVertGroupProperty p;
   CHECK(p.Tag() == 0x76677270);
   CHECK(p.SetFromGroup(&g, "left") == 1);
@@ -91,7 +91,8 @@ TEST_CASE("vertex groups write their scene-file block", "[base]") {
   empty.SetName("hem");
   CHECK(write_to_text(empty) == "\tvertsGroup hem\n\t\t{\n\n\t\t}\n");
 
-  const GEOM g = two_quads();
+  const GeomPtr owner = two_quads();
+  const GEOM& g = *owner;
   BVertGroupProperty p;
   p.SetName("cuff");
   p.SetFromGroup(&g, "right");

@@ -7,7 +7,7 @@
 
 #include "base/BMemBlock.h"
 #include "engine/geometry/BSilhouette.h"
-#include "engine/geometry/GEOM.h"
+#include "engine/geometry/tests/GeomFixtures.h"
 #include "engine/raster/CPB_EdgeTable.h"
 
 namespace {
@@ -18,14 +18,14 @@ struct EdgesDeleter {
 using EdgesPtr = std::unique_ptr<BMeshEdges, EdgesDeleter>;
 
 // A unit square in front of the viewer (z = -5) made of two triangles sharing 0-2.
-GEOM square(float z = -5) {
-  GEOM g;
-  g.AddVertex(0, 0, z);
-  g.AddVertex(1, 0, z);
-  g.AddVertex(1, 1, z);
-  g.AddVertex(0, 1, z);
-  g.AddPolygon(kGEOM_Face, {0, 1, 2});
-  g.AddPolygon(kGEOM_Face, {0, 2, 3});
+GeomPtr square(float z = -5) {
+  GeomPtr g = new_geom();
+  add_vertex(*g, 0, 0, z);
+  add_vertex(*g, 1, 0, z);
+  add_vertex(*g, 1, 1, z);
+  add_vertex(*g, 0, 1, z);
+  add_element(*g, kGEOM_Face, {0, 1, 2});
+  add_element(*g, kGEOM_Face, {0, 2, 3});
   return g;
 }
 
@@ -39,12 +39,12 @@ std::vector<std::vector<float>> chains(const BOutlineList& list) {
 }  // namespace
 
 TEST_CASE("mesh edges find their twins", "[base]") {
-  GEOM one;
-  one.AddVertex(0, 0, 0);
-  one.AddVertex(1, 0, 0);
-  one.AddVertex(0, 1, 0);
-  one.AddPolygon(kGEOM_Face, {0, 1, 2});
-  EdgesPtr single(BMeshEdges::Build(&one));
+  GeomPtr one = new_geom();
+  add_vertex(*one, 0, 0, 0);
+  add_vertex(*one, 1, 0, 0);
+  add_vertex(*one, 0, 1, 0);
+  add_element(*one, kGEOM_Face, {0, 1, 2});
+  EdgesPtr single(BMeshEdges::Build(one.get()));
   REQUIRE(single);
   REQUIRE(single->edgeCount == 3);
   CHECK(single->edges[2].vertex1 == 2);
@@ -57,8 +57,8 @@ TEST_CASE("mesh edges find their twins", "[base]") {
   CHECK(single->edges[0].next == &single->edges[1]);
   CHECK(single->polygonNormals[2] == Catch::Detail::Approx(1));
 
-  const GEOM two = square();
-  EdgesPtr pair(BMeshEdges::Build(&two));
+  const GeomPtr two = square();
+  EdgesPtr pair(BMeshEdges::Build(two.get()));
   REQUIRE(pair);
   REQUIRE(pair->edgeCount == 6);
   // Record 2 (2-0 of the first triangle) and record 3 (0-2 of the second) are twins.
@@ -72,11 +72,11 @@ TEST_CASE("mesh edges find their twins", "[base]") {
   CHECK(lo == -5);
   CHECK(hi == -5);
 
-  GEOM lines;
-  for (int i = 0; i < 4; ++i) lines.AddVertex(static_cast<float>(i), 0, 0);
-  lines.AddPolygon(kGEOM_Line, {0, 1, 2});
-  lines.AddPolygon(kGEOM_Point, {3});
-  EdgesPtr line(BMeshEdges::Build(&lines));
+  GeomPtr lines = new_geom();
+  for (int i = 0; i < 4; ++i) add_vertex(*lines, static_cast<float>(i), 0, 0);
+  add_element(*lines, kGEOM_Line, {0, 1, 2});
+  add_element(*lines, kGEOM_Point, {3});
+  EdgesPtr line(BMeshEdges::Build(lines.get()));
   REQUIRE(line);
   REQUIRE(line->edgeCount == 2);
   CHECK(line->edges[0].flags == kBMeshEdgeLine);
@@ -100,8 +100,8 @@ TEST_CASE("the rasteriser array grows by its step", "[base]") {
 }
 
 TEST_CASE("silhouettes trace borders and clip at the near plane", "[base]") {
-  const GEOM g = square();
-  EdgesPtr edges(BMeshEdges::Build(&g));
+  const GeomPtr g = square();
+  EdgesPtr edges(BMeshEdges::Build(g.get()));
   REQUIRE(edges);
   for (int32_t v = 0; v < 4; ++v) edges->divisors[v] = 1.0f;
   // Both turned away: the shared edge is no silhouette, the four free borders are.

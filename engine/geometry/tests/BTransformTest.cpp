@@ -6,6 +6,8 @@
 
 using Catch::Detail::Approx;
 
+
+constexpr float kRadians = 0.017453292f;
 namespace {
 struct Parts {
   float s[3], r[3], t[3];
@@ -32,7 +34,7 @@ TEST_CASE("matrices decompose into scale, angles and translation", "[base]") {
   const int32_t xyz[3] = {0, 1, 2};
   const float rotY[3] = {0, 90, 0};
   float m[16];
-  BMatrix4FromEulerAngles(rotY, xyz, m);
+  BMatrix4FromEulerAngles(rotY[0] * kRadians, rotY[1] * kRadians, rotY[2] * kRadians, xyz, m);
   p = decompose_signed(m);
   CHECK(p.r[0] == Approx(0).margin(0.02));
   CHECK(p.r[1] == Approx(90).margin(0.02));
@@ -40,7 +42,7 @@ TEST_CASE("matrices decompose into scale, angles and translation", "[base]") {
 
   // Scale, rotation and translation together come back.
   const float angles[3] = {25, -40, 70};
-  BMatrix4FromEulerAngles(angles, xyz, m);
+  BMatrix4FromEulerAngles(angles[0] * kRadians, angles[1] * kRadians, angles[2] * kRadians, xyz, m);
   float scale[16];
   BMatrix4Identity(scale);
   scale[0] = 2;
@@ -84,7 +86,7 @@ TEST_CASE("mirrors and zero scales", "[base]") {
   const int32_t xyz[3] = {0, 1, 2};
   const float turned[3] = {10, 0, 0};
   float m[16];
-  BMatrix4FromEulerAngles(turned, xyz, m);
+  BMatrix4FromEulerAngles(turned[0] * kRadians, turned[1] * kRadians, turned[2] * kRadians, xyz, m);
   rx = 365;
   ry = rz = 0;
   BMatrix4DecomposeNearest(xyz, m, &sx, &sy, &sz, &rx, &ry, &rz, &t[0], &t[1], &t[2]);

@@ -6,6 +6,8 @@
 
 #include "engine/geometry/BMatrix4.h"
 
+
+constexpr float kRadians = 0.017453292f;
 namespace {
 
 // n small triangles along x (spacing 2), or all at one place.
@@ -141,7 +143,7 @@ TEST_CASE("ray-box and oriented box tests", "[base]") {
   CHECK_FALSE(BOrientedBoxesOverlap(box, ta, box, tb));
   const int32_t xyz[3] = {0, 1, 2};
   const float turn[3] = {0, 0, 45};
-  BMatrix4FromEulerAngles(turn, xyz, tb);
+  BMatrix4FromEulerAngles(turn[0] * kRadians, turn[1] * kRadians, turn[2] * kRadians, xyz, tb);
   tb[12] = 1.5f;
   CHECK(BOrientedBoxesOverlap(box, ta, box, tb));
 }

@@ -1,0 +1,3 @@
+#include "engine/preview/MEMaterial.h"
+
+MEMaterial::~MEMaterial() = default;
