@@ -371,13 +371,13 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
 
 bool CXML_Tree::WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* treeNode, int32_t mode) {
   CXML_TreeNode* node = dynamic_cast<CXML_TreeNode*>(treeNode);
-  if (!spec || !spec->valid || !spec->text[0] || !node) return false;
+  if (!spec || !spec->valid || !spec->path[0] || !node) return false;
   CXPByteBuffer output;
   if (!write_mode(node, mode, &output, false)) return false;
   const char* data = output.Data() ? output.Data() : "";
   const size_t length = static_cast<size_t>(output.Length());
   if (!valid_utf8(data, length)) return false;
-  std::string path(spec->text);
+  std::string path(spec->path);
   for (char& ch : path)
     if (ch == '\\') ch = '/';
   return replace_file(path.c_str(), data, length);

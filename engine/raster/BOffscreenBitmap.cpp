@@ -125,7 +125,7 @@ void* BCallocArray(size_t count, size_t size) {
 
 void* BReallocArray(void* block, size_t count, size_t size) {
   if (size && count > SIZE_MAX / size) return nullptr;
-  return CPB_MemRealloc(block, count * size, false);
+  return block ? CPB_MemRealloc(block, count * size, false) : CPB_MemAlloc(count * size, false);
 }
 
 void BFree(void* block) { CPB_MemFree(block); }
