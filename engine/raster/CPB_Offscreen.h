@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/raster/common/CPB_PixelBuffer.h"
+
 // The record a rasteriser context takes as its drawing target.
 struct CPB_PixelDesc {
   uint8_t* data;
@@ -18,10 +20,6 @@ struct CPB_PixelDesc {
 // What drawing operations draw into (the platform's counterpart of a device context).
 struct CPB_Surface {
   CPB_PixelDesc pixels;
-};
-
-struct CPB_Rect {
-  int32_t left, top, right, bottom;  // right and bottom exclusive
 };
 
 class CPB_Offscreen {
