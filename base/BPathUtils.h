@@ -31,6 +31,9 @@ int32_t BColonPathToWindows(const char* source, BString* destination);
 // "a/b" -> ":a:b", "/a/b" -> "a:b"; a Windows drive text ("D:\x") is copied unchanged.
 // 0, or -1 for a null argument or an empty source.
 int32_t BWindowsPathToColon(const char* source, BString* destination);
+// Copies a regular file to `to`, written beside it and renamed into place, so a failed copy
+// leaves an existing `to` as it was. False on failure.
+bool BCopyFileReplacing(const char* from, const char* to);
 // 0, or -1 for a null argument.
 int32_t BCopyPath(const char* source, BString* destination);
 // True when the part after the last colon has fewer than 32 characters.

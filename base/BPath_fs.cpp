@@ -80,54 +80,6 @@ void remove_entry(const char* path) {
     unlink(actual.String());
 }
 
-// Copies a regular file; the destination is written beside itself and renamed into place.
-bool copy_file(const char* from, const char* to) {
-  const int in = open(from, O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return false;
-  struct stat st;
-  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(in);
-    return false;
-  }
-  const BString temp = BString(to) + ".~" + BMakeUniqueName();
-  const int out = open(temp.String(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR)
-        continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok)
-      break;
-  }
-  close(in);
-  if (close(out) != 0)
-    ok = false;
-  if (ok && std::rename(temp.String(), to) != 0)
-    ok = false;
-  if (!ok)
-    unlink(temp.String());
-  return ok;
-}
 
 // Runs a program with arguments (no shell) and waits for it; its exit status, -1 when it
 // cannot be started.
@@ -184,6 +136,54 @@ BString shared_data_folder() {
 }
 
 }  // namespace
+
+bool BCopyFileReplacing(const char* from, const char* to) {
+  const int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    return false;
+  struct stat st;
+  if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(in);
+    return false;
+  }
+  const BString temp = BString(to) + ".~" + BMakeUniqueName();
+  const int out = open(temp.String(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR)
+        continue;
+      if (w <= 0) {
+        ok = false;
+        break;
+      }
+      done += w;
+    }
+    if (!ok)
+      break;
+  }
+  close(in);
+  if (close(out) != 0)
+    ok = false;
+  if (ok && std::rename(temp.String(), to) != 0)
+    ok = false;
+  if (!ok)
+    unlink(temp.String());
+  return ok;
+}
 
 // ============================================================================================
 // Tests and folders
@@ -288,7 +288,7 @@ bool BPath::MoveTo(const BPath& destination, bool followShortcuts) const {
   }
   if (errno == EXDEV && access(to, F_OK) != 0) {
     // Another volume: files are copied and the source removed.
-    if (!copy_file(source.String(), to))
+    if (!BCopyFileReplacing(source.String(), to))
       return false;
     return unlink(source.String()) == 0;
   }
@@ -299,7 +299,7 @@ bool BPath::CopyTo(const BPath& destination) const {
   const char* to = destination.GetNativePath();
   if (!to || !*to)
     return false;
-  return copy_file(existing_or_given(fNative.String()).String(), to);
+  return BCopyFileReplacing(existing_or_given(fNative.String()).String(), to);
 }
 
 bool BPath::GetTimeStamp(int32_t kind, int64_t* out) const {

@@ -1,5 +1,7 @@
 #include "base/CPB_File.h"
 
+#include "base/BPathUtils.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,20 +36,6 @@ int open_retrying(const char* path, int flags) {
   }
   return fd;
 }
-
-bool write_all(int fd, const char* data, size_t count) {
-  while (count > 0) {
-    const ssize_t n = write(fd, data, count);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 // ==== CPB_File ====
@@ -221,38 +209,7 @@ bool CPB_File::CopyTo(const CPB_FileLocation* target) {
     return false;
   char targetPath[kCPB_PathBytes];
   system_path(*target, targetPath);
-  if (!targetPath[0])
-    return false;
-  const int in = open_retrying(fPath, O_RDONLY | O_CLOEXEC);
-  if (in < 0)
-    return false;
-  // Written beside the target and renamed over it, so a failed copy leaves the old target.
-  std::string temp = std::string(targetPath) + ".XXXXXX";
-  const int out = mkostemp(&temp[0], O_CLOEXEC);
-  bool ok = out >= 0;
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    ok = write_all(out, buffer, static_cast<size_t>(n));
-  }
-  struct stat st;
-  if (ok && fstat(in, &st) == 0)
-    fchmod(out, st.st_mode & 07777);
-  close(in);
-  if (out >= 0) {
-    ok = fsync(out) == 0 && ok;
-    ok = close(out) == 0 && ok;
-    ok = ok && rename(temp.c_str(), targetPath) == 0;
-    if (!ok)
-      unlink(temp.c_str());
-  }
-  return ok;
+  return targetPath[0] && BCopyFileReplacing(fPath, targetPath);
 }
 
 bool CPB_File::GetFileSpec(CPB_FileLocation* out) const {

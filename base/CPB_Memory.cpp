@@ -79,22 +79,26 @@ bool CPB_GlobalsExist() {
   return CPB_GetGlobals() != nullptr;
 }
 
-bool CPB_GlobalsAttach() {
+// Counts one more attach of the current task's record, or puts a record (shared, or a new one
+// when null) into the first free entry of the table.
+bool attach_record(CPB_GlobalsData* shared) {
   std::lock_guard<std::mutex> hold(globals_lock());
   if (TaskEntry* entry = find_task(CPB_CurrentTaskId())) {
     ++entry->record->attachCount;
     return true;
   }
   TaskEntry* free_entry = find_task(0);
-  if (!free_entry)
-    return false;
-  CPB_GlobalsData* record = new_record();
+  CPB_GlobalsData* record = free_entry ? (shared ? shared : new_record()) : nullptr;
   if (!record)
     return false;
-  record->attachCount = 1;
+  ++record->attachCount;
   free_entry->record = record;
   free_entry->id = CPB_CurrentTaskId();
   return true;
+}
+
+bool CPB_GlobalsAttach() {
+  return attach_record(nullptr);
 }
 
 bool CPB_GlobalsAttachWith(uint32_t limit, CPB_PurgeCallback purge, CPB_NotifyCallback notify) {
@@ -113,20 +117,7 @@ bool CPB_GlobalsAttachWith(uint32_t limit, CPB_PurgeCallback purge, CPB_NotifyCa
 }
 
 bool CPB_GlobalsShare(CPB_GlobalsData* record) {
-  if (!record)
-    return false;
-  std::lock_guard<std::mutex> hold(globals_lock());
-  if (TaskEntry* entry = find_task(CPB_CurrentTaskId())) {
-    ++entry->record->attachCount;
-    return true;
-  }
-  TaskEntry* free_entry = find_task(0);
-  if (!free_entry)
-    return false;
-  ++record->attachCount;
-  free_entry->record = record;
-  free_entry->id = CPB_CurrentTaskId();
-  return true;
+  return record && attach_record(record);
 }
 
 bool CPB_GlobalsDetach() {

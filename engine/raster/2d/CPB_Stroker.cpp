@@ -122,6 +122,19 @@ void CPB_Stroker::AddJoin(float x0, float y0, float x1, float y1, float x2, floa
   pending = false;
 }
 
+void CPB_Stroker::AddCap(float fromX, float fromY, float toX, float toY, float outX, float outY,
+                         float cx, float cy) {
+  if (capStyle == 1) {
+    EmitEdge(fromX, fromY, fromX + outX, fromY + outY);
+    EmitEdge(fromX + outX, fromY + outY, toX + outX, toY + outY);
+    EmitEdge(toX + outX, toY + outY, toX, toY);
+    return;
+  }
+  EmitEdge(fromX, fromY, toX, toY);
+  if (capStyle == 0)
+    AddDisc(cx, cy);
+}
+
 void CPB_Stroker::AddStartCap(float x0, float y0, float x1, float y1) {
   if (x0 == x1 && y0 == y1)
     return;
@@ -129,15 +142,7 @@ void CPB_Stroker::AddStartCap(float x0, float y0, float x1, float y1) {
   unit(x1 - x0, y1 - y0, &ux, &uy);
   const float a1 = ux * halfWidth, b1 = uy * halfWidth;
   const float s1x = x0 - b1, s1y = y0 + a1, s2x = x0 + b1, s2y = y0 - a1;
-  if (capStyle == 1) {
-    EmitEdge(s1x, s1y, s1x - a1, s1y - b1);
-    EmitEdge(s1x - a1, s1y - b1, s2x - a1, s2y - b1);
-    EmitEdge(s2x - a1, s2y - b1, s2x, s2y);
-  } else {
-    EmitEdge(s1x, s1y, s2x, s2y);
-    if (capStyle == 0)
-      AddDisc(x0, y0);
-  }
+  AddCap(s1x, s1y, s2x, s2y, -a1, -b1, x0, y0);  // a square cap reaches back from the start
   prevFirstX = s1x, prevFirstY = s1y;
   prevSecondX = s2x, prevSecondY = s2y;
   pending = true;
@@ -150,15 +155,7 @@ void CPB_Stroker::AddEndCap(float x0, float y0, float x1, float y1) {
   unit(x1 - x0, y1 - y0, &ux, &uy);
   const float a1 = ux * halfWidth, b1 = uy * halfWidth;
   const float e2x = x1 + b1, e2y = y1 - a1, e1x = x1 - b1, e1y = y1 + a1;
-  if (capStyle == 1) {
-    EmitEdge(e2x, e2y, e2x + a1, e2y + b1);
-    EmitEdge(e2x + a1, e2y + b1, e1x + a1, e1y + b1);
-    EmitEdge(e1x + a1, e1y + b1, e1x, e1y);
-  } else {
-    EmitEdge(e2x, e2y, e1x, e1y);
-    if (capStyle == 0)
-      AddDisc(x1, y1);
-  }
+  AddCap(e2x, e2y, e1x, e1y, a1, b1, x1, y1);
   pending = false;
 }
 

@@ -51,4 +51,8 @@ class CPB_Stroker {
 
  private:
   void EmitEdge(float x0, float y0, float x1, float y1);
+  // The cap from one side point to the other: square caps go out by (outX, outY), round caps
+  // add a disc at (cx, cy).
+  void AddCap(float fromX, float fromY, float toX, float toY, float outX, float outY, float cx,
+              float cy);
 };

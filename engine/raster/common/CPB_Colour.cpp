@@ -36,6 +36,14 @@ uint32_t pack(int32_t r, int32_t g, int32_t b) {
   return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
          static_cast<uint32_t>(b);
 }
+void store3(const int32_t out[3], int32_t* r, int32_t* g, int32_t* b) {
+  if (r)
+    *r = out[0];
+  if (g)
+    *g = out[1];
+  if (b)
+    *b = out[2];
+}
 uint32_t grey(int32_t v) {
   return static_cast<uint32_t>(v & 0xFF) * 0x010101u;
 }
@@ -152,12 +160,7 @@ void CPB_HsvToRgb(int32_t h, int32_t s, int32_t v, int32_t* r, int32_t* g, int32
         out[c] = values[kOrder[sector][c]];
     }
   }
-  if (r)
-    *r = out[0];
-  if (g)
-    *g = out[1];
-  if (b)
-    *b = out[2];
+  store3(out, r, g, b);
 }
 
 uint32_t CPB_HsvToPixel(int32_t hue, int32_t saturation, int32_t value) {
@@ -228,12 +231,7 @@ void CPB_HclToRgb(int32_t h, int32_t c, int32_t l, int32_t* r, int32_t* g, int32
       default: out[0] = hi, out[1] = lo, out[2] = (L + (1407 - h) * d) >> 8; break;
     }
   }
-  if (r)
-    *r = out[0];
-  if (g)
-    *g = out[1];
-  if (b)
-    *b = out[2];
+  store3(out, r, g, b);
 }
 
 uint32_t CPB_HclToPixel(int32_t hue, int32_t chroma, int32_t sum) {
