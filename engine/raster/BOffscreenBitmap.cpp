@@ -86,7 +86,7 @@ void BOffscreenBitmap::EndDraw() {
   clear_current(fContext);
 }
 
-CPB_PixelDesc* BOffscreenBitmap::LockPixels() {
+CPB_PixelBuffer* BOffscreenBitmap::LockPixels() {
   if (!fOffscreen) return nullptr;
   if (!fPixels) fPixels = &fOffscreen->fDesc;
   return fPixels;
