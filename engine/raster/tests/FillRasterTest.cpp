@@ -4,6 +4,7 @@
 
 #include <catch2/catch.hpp>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -313,4 +314,34 @@ TEST_CASE("depths, blends and clip masks", "[engine][raster][fill]") {
       CHECK(top.At16(x, y) == (y < 3 ? 0xFFDF : 0));  // green keeps five bits
     }
   CPB_Set16BitLayout(5, 5, 5);
+}
+
+TEST_CASE("textured polygons take their texels through the mapping", "[engine][raster][fill]") {
+  Target texture(8, 8, 32);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t v = 0xFF000000u | static_cast<uint32_t>(x * 30) << 16 | y * 30;
+      std::memcpy(texture.buffer.PixelAt(x, y), &v, 4);
+    }
+  for (const bool bottomUp : {false, true}) {
+    Target target(16, 16, 32, !bottomUp);
+    CPB_FillRaster raster;
+    attach(&raster, target, 8);
+    REQUIRE(raster.Begin(4));
+    // Whole groups of four pixels take the texel itself (partial groups blend by alpha 255).
+    for (const auto& e : {std::array<float, 4>{4, 3, 12, 3}, {12, 3, 12, 11}, {12, 11, 4, 11},
+                          {4, 11, 4, 3}})
+      raster.AddEdge(e[0], e[1], e[2], e[3]);
+    raster.SetTexture(&texture.buffer);
+    const float p0[2] = {4, 3}, p1[2] = {12, 3}, p2[2] = {4, 11};
+    const float t0[2] = {0, 0}, t1[2] = {1, 0}, t2[2] = {0, 1};
+    raster.SetTextureMapping(p0, p1, p2, t0, t1, t2);
+    REQUIRE(raster.End());
+    raster.SetTexture(nullptr);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        CHECK(target.At32(x + 4, y + 3) == texture.At32(x, y));
+    CHECK(target.At32(3, 3) == 0);
+    CHECK(target.At32(12, 11) == 0);
+  }
 }
