@@ -11,9 +11,11 @@
 
 namespace {
 
+// Written under the lock, read without it: the record is stored before the id that publishes
+// it, and the id cleared before the record.
 struct TaskEntry {
-  int32_t id;
-  CPB_GlobalsData* record;
+  std::atomic<int32_t> id{0};
+  std::atomic<CPB_GlobalsData*> record{nullptr};
 };
 
 constexpr int kTaskEntries = 32;
@@ -33,7 +35,7 @@ CPB_GlobalsData* gOwned = nullptr;
 
 TaskEntry* find_task(int32_t id) {
   for (TaskEntry& entry : gTasks)
-    if (entry.id == id)
+    if (entry.id.load(std::memory_order_acquire) == id)
       return &entry;
   return nullptr;
 }
@@ -72,7 +74,7 @@ int32_t CPB_CurrentTaskId() {
 
 CPB_GlobalsData* CPB_GetGlobals() {
   const TaskEntry* entry = find_task(CPB_CurrentTaskId());
-  return entry ? entry->record : nullptr;
+  return entry ? entry->record.load(std::memory_order_acquire) : nullptr;
 }
 
 bool CPB_GlobalsExist() {
@@ -84,7 +86,7 @@ bool CPB_GlobalsExist() {
 bool attach_record(CPB_GlobalsData* shared) {
   std::lock_guard<std::mutex> hold(globals_lock());
   if (TaskEntry* entry = find_task(CPB_CurrentTaskId())) {
-    ++entry->record->attachCount;
+    ++entry->record.load()->attachCount;
     return true;
   }
   TaskEntry* free_entry = find_task(0);
@@ -92,8 +94,8 @@ bool attach_record(CPB_GlobalsData* shared) {
   if (!record)
     return false;
   ++record->attachCount;
-  free_entry->record = record;
-  free_entry->id = CPB_CurrentTaskId();
+  free_entry->record.store(record, std::memory_order_release);
+  free_entry->id.store(CPB_CurrentTaskId(), std::memory_order_release);
   return true;
 }
 
@@ -125,10 +127,10 @@ bool CPB_GlobalsDetach() {
   TaskEntry* entry = find_task(CPB_CurrentTaskId());
   if (!entry)
     return false;
-  CPB_GlobalsData* record = entry->record;
+  CPB_GlobalsData* record = entry->record.load();
   if (--record->attachCount == 0) {
-    entry->id = 0;
-    entry->record = nullptr;
+    entry->id.store(0, std::memory_order_release);
+    entry->record.store(nullptr, std::memory_order_release);
     // Kept, not freed: a racing CPB_GetGlobals may still hold the pointer.
     if (record == gOwned) {
       record->Clear();
