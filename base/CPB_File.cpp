@@ -19,9 +19,8 @@ namespace {
 
 // Attribute bits this platform has no field for are kept in an extended attribute.
 constexpr const char* kAttrName = "user.cpb.attributes";
-constexpr uint8_t kStoredAttrs =
-    CPB_File::kAttrArchive | CPB_File::kAttrHidden | CPB_File::kAttrSystem |
-    CPB_File::kAttrTemporary;
+constexpr uint8_t kStoredAttrs = CPB_File::kAttrArchive | CPB_File::kAttrHidden |
+                                 CPB_File::kAttrSystem | CPB_File::kAttrTemporary;
 
 void system_path(const CPB_FileLocation& spec, char* out) {
   std::memcpy(out, spec.path, kCPB_PathBytes);
@@ -61,12 +60,23 @@ bool CPB_File::Open(int mode) {
     return false;
   int flags = O_CLOEXEC;
   switch (mode) {
-    case kReadExisting: flags |= O_RDONLY; break;
-    case kWriteExisting: flags |= O_WRONLY; break;
-    case kCreateReadWrite: flags |= O_RDWR | O_CREAT; break;
-    case kReadWriteExisting: flags |= O_RDWR; break;
-    case kOpenOrCreate: flags |= O_RDWR | O_CREAT; break;
-    default: return false;
+    case kReadExisting:
+      flags |= O_RDONLY;
+      break;
+    case kWriteExisting:
+      flags |= O_WRONLY;
+      break;
+    case kCreateReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case kReadWriteExisting:
+      flags |= O_RDWR;
+      break;
+    case kOpenOrCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    default:
+      return false;
   }
   const int fd = open_retrying(fPath, flags);
   if (fd < 0)

@@ -13,7 +13,7 @@ class CPB_File : public CPB_BaseObject {
   enum Mode {
     kReadExisting = 0,
     kWriteExisting = 1,
-    kCreateReadWrite = 2,   // an existing file is truncated to 0 bytes
+    kCreateReadWrite = 2,  // an existing file is truncated to 0 bytes
     kReadWriteExisting = 3,
     kOpenOrCreate = 4,
   };

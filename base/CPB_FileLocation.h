@@ -10,16 +10,16 @@
 constexpr size_t kCPB_PathBytes = 260;  // 259 characters and the terminator
 
 struct CPB_FileLocation {
-  uint8_t valid;               // 1 when the record names a path
-  char path[kCPB_PathBytes];   // zero-terminated
+  uint8_t valid;              // 1 when the record names a path
+  char path[kCPB_PathBytes];  // zero-terminated
 };
 
 // The four parts of a path, as CPB_SplitFileSpec fills them.
 struct CPB_FileSpecParts {
   char drive[3];
-  char folder[256];      // with its leading and trailing separators
-  char name[256];        // up to the last dot after the last separator
-  char extension[256];   // that dot and what follows, or empty
+  char folder[256];     // with its leading and trailing separators
+  char name[256];       // up to the last dot after the last separator
+  char extension[256];  // that dot and what follows, or empty
 };
 
 // Sets valid to 0 and the path to empty.

@@ -250,9 +250,8 @@ bool CPB_MemCheckBudget(int64_t n) {
   CPB_GlobalsData* record = CPB_GetGlobals();
   if (!record)
     return false;
-  const int64_t excess = static_cast<int64_t>(static_cast<uint64_t>(n) +
-                                              static_cast<uint64_t>(record->memUsed.load()) -
-                                              record->memLimit);
+  const int64_t excess = static_cast<int64_t>(
+      static_cast<uint64_t>(n) + static_cast<uint64_t>(record->memUsed.load()) - record->memLimit);
   return excess <= 0 || CPB_MemPurge(excess);
 }
 

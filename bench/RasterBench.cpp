@@ -188,4 +188,8 @@ BENCHMARK(BM_FillStars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillStarsCairo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokePolylines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokePolylinesCairo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillEdges)->RangeMultiplier(4)->Range(16, 65536)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillEdges)
+    ->RangeMultiplier(4)
+    ->Range(16, 65536)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);

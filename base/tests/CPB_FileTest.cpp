@@ -147,7 +147,7 @@ TEST_CASE("files open by mode, read, write, seek, size and extend", "[base][CPB_
   CHECK_FALSE(file.Open(CPB_File::kOpenOrCreate));  // already open
   uint32_t size = 1;
   CHECK(file.GetSize(&size));
-  CHECK(size == 100);  // mode 4 keeps the content
+  CHECK(size == 100);          // mode 4 keeps the content
   CHECK_FALSE(file.Delete());  // not while open
   REQUIRE(file.Close());
   CHECK_FALSE(file.Close());

@@ -131,8 +131,7 @@ TEST_CASE("the budget gives the purge callback a chance and never refuses", "[ba
   CHECK_FALSE(CPB_MemPurge(10));  // no budget
 }
 
-TEST_CASE("attaches count, later arguments are ignored, slots hold values",
-          "[base][CPB_Memory]") {
+TEST_CASE("attaches count, later arguments are ignored, slots hold values", "[base][CPB_Memory]") {
   CHECK_FALSE(CPB_GlobalsExist());
   CHECK_FALSE(CPB_GlobalsDetach());
   CHECK_FALSE(CPB_SlotReserve(0));

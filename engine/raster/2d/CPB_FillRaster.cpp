@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr float kClampX = 24000.0f;      // pixels
-constexpr float kMaxCoordinate = 1e9f;   // beyond: the polygon is refused
-constexpr int32_t kMaxRows = 1 << 27;    // sub-rows of a target
+constexpr float kClampX = 24000.0f;                      // pixels
+constexpr float kMaxCoordinate = 1e9f;                   // beyond: the polygon is refused
+constexpr int32_t kMaxRows = 1 << 27;                    // sub-rows of a target
 constexpr double kMaxSlope = 1099511627776.0 / 65536.0;  // keeps 16.16 steps within 2^40
 
 // The sub-row of a y: floor(y + 0.5), through 16.16 rounding near the origin.
@@ -313,7 +313,8 @@ void CPB_FillRaster::WriteAliased(int32_t c, int32_t xl, int32_t xr) {
       for (int32_t px = xl; px < xr; ++px) {
         const uint32_t d = row[px];
         const uint32_t s = blend ? blend(255, d) & 0xFF : 255;
-        row[px] = static_cast<uint8_t>(opaque ? s : d + ((static_cast<int32_t>(s - d) * static_cast<int32_t>(o)) >> 8));
+        row[px] = static_cast<uint8_t>(
+            opaque ? s : d + ((static_cast<int32_t>(s - d) * static_cast<int32_t>(o)) >> 8));
       }
       break;
     case 16: {
@@ -337,7 +338,8 @@ void CPB_FillRaster::WriteAliased(int32_t c, int32_t xl, int32_t xr) {
       }
       break;
     }
-    default: break;  // no other depth is drawn
+    default:
+      break;  // no other depth is drawn
   }
 }
 
@@ -372,7 +374,8 @@ void CPB_FillRaster::CompositeMaskRow(int32_t y, int32_t x0, int32_t x1) {
     switch (target->depth) {
       case 8: {
         const int32_t s = saved[px], p = row[px];
-        row[px] = static_cast<uint8_t>(k == 0 ? s : s + ((static_cast<int32_t>(k + 1) * (p - s)) >> 8));
+        row[px] =
+            static_cast<uint8_t>(k == 0 ? s : s + ((static_cast<int32_t>(k + 1) * (p - s)) >> 8));
         break;
       }
       case 16: {
@@ -391,7 +394,8 @@ void CPB_FillRaster::CompositeMaskRow(int32_t y, int32_t x0, int32_t x1) {
         std::memcpy(row + 4 * px, &out, 4);
         break;
       }
-      default: return;
+      default:
+        return;
     }
   }
 }

@@ -41,9 +41,9 @@ class CPB_FillRaster {
   [[nodiscard]] bool Reserve(int32_t edges, int32_t rows);
 
   // Written by the 2D context.
-  float level = 8.0f;           // 1 aliased, else 2, 4 or 8
-  uint32_t colour = 0;          // a 32-bit pixel value (bytes 2, 1, 0 red, green, blue)
-  bool nonZero = true;          // false: even-odd
+  float level = 8.0f;   // 1 aliased, else 2, 4 or 8
+  uint32_t colour = 0;  // a 32-bit pixel value (bytes 2, 1, 0 red, green, blue)
+  bool nonZero = true;  // false: even-odd
   int32_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // inside the target
   const CPB_PixelBuffer* target = nullptr;
   CoverageBuffer coverage;

@@ -52,8 +52,7 @@ bool CPB_PathConstructor::QuadTo(const float control[2], const float end[2]) {
   return QuadTo(control[0], control[1], end[0], end[1]);
 }
 
-bool CPB_PathConstructor::CubicTo(float c1x, float c1y, float c2x, float c2y, float x,
-                                  float y) {
+bool CPB_PathConstructor::CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) {
   current = CPB_PathPoint{x, y, defaultZ};
   return AddPoint(CPB_PathPoint{c1x, c1y, defaultZ}, kCPB_PathCubic) &&
          AddPoint(CPB_PathPoint{c2x, c2y, defaultZ}, kCPB_PathCubic) &&
@@ -94,12 +93,18 @@ bool CPB_PathConstructor::Reset() {
 void CPB_PathConstructor::ExtendBounds(CPB_PathPoint* minimum, CPB_PathPoint* maximum,
                                        const CPB_PathPoint& p) {
   // A NaN component never enters the box: the comparisons fail.
-  if (minimum->x > p.x) minimum->x = p.x;
-  if (minimum->y > p.y) minimum->y = p.y;
-  if (minimum->z > p.z) minimum->z = p.z;
-  if (p.x > maximum->x) maximum->x = p.x;
-  if (p.y > maximum->y) maximum->y = p.y;
-  if (p.z > maximum->z) maximum->z = p.z;
+  if (minimum->x > p.x)
+    minimum->x = p.x;
+  if (minimum->y > p.y)
+    minimum->y = p.y;
+  if (minimum->z > p.z)
+    minimum->z = p.z;
+  if (p.x > maximum->x)
+    maximum->x = p.x;
+  if (p.y > maximum->y)
+    maximum->y = p.y;
+  if (p.z > maximum->z)
+    maximum->z = p.z;
 }
 
 void CPB_PathConstructor::ComputeBounds() {

@@ -18,10 +18,10 @@ struct CPB_PathPoint {
 enum : uint8_t {
   kCPB_PathMove = 0x01,
   kCPB_PathLine = 0x02,
-  kCPB_PathQuad = 0x04,    // control and end point
-  kCPB_PathCubic = 0x08,   // both control points and the end point
-  kCPB_PathClose = 0x10,   // last point of a closed sub-path
-  kCPB_PathOpen = 0x20,    // with a move: a fill does not close the sub-path
+  kCPB_PathQuad = 0x04,   // control and end point
+  kCPB_PathCubic = 0x08,  // both control points and the end point
+  kCPB_PathClose = 0x10,  // last point of a closed sub-path
+  kCPB_PathOpen = 0x20,   // with a move: a fill does not close the sub-path
 };
 
 // Abstract: the reference count comes from its holder, CPB_RefObj<CPB_PathConstructor, 0>.

@@ -41,7 +41,6 @@ inline uint32_t CPB_BlendPixel32(uint32_t s, uint32_t d, int32_t a) {
   return CPB_Lerp32(d, s, static_cast<uint32_t>(a));
 }
 
-inline uint16_t CPB_DitherPixel16(int32_t x, int32_t y, int32_t red, int32_t green,
-                                  int32_t blue) {
+inline uint16_t CPB_DitherPixel16(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
   return CPB_Dither16(x, y, red, green, blue);
 }

@@ -100,10 +100,10 @@ void CPB_Stroker::AddJoin(float x0, float y0, float x1, float y1, float x2, floa
 
   float i1x = 0, i1y = 0, i2x = 0, i2y = 0;
   const bool miter = cosine > miterLimit && joinStyle == 1 && w > 0.75f &&
-                     IntersectLines(x0 + b1, y0 - a1, x1 + b1, y1 - a1, x1 + b2, y1 - a2,
-                                    x2 + b2, y2 - a2, &i2x, &i2y) &&
-                     IntersectLines(x0 - b1, y0 + a1, x1 - b1, y1 + a1, x1 - b2, y1 + a2,
-                                    x2 - b2, y2 + a2, &i1x, &i1y);
+                     IntersectLines(x0 + b1, y0 - a1, x1 + b1, y1 - a1, x1 + b2, y1 - a2, x2 + b2,
+                                    y2 - a2, &i2x, &i2y) &&
+                     IntersectLines(x0 - b1, y0 + a1, x1 - b1, y1 + a1, x1 - b2, y1 + a2, x2 - b2,
+                                    y2 + a2, &i1x, &i1y);
   if (w > 1.0f && joinStyle == 0)
     AddDisc(x1, y1);
   // The inner side's crossing lies on the first piece's side: one edge there.

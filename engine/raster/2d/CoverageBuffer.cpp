@@ -152,8 +152,7 @@ void CoverageBuffer::SetTexture(const CPB_PixelBuffer* t) {
 }
 
 void CoverageBuffer::SetTextureMapping(const float p0[2], const float p1[2], const float p2[2],
-                                       const float t0[2], const float t1[2],
-                                       const float t2[2]) {
+                                       const float t0[2], const float t1[2], const float t2[2]) {
   if (!texture)
     return;
   const float su = static_cast<float>(widthMask + 1) * 0.25f;
@@ -174,9 +173,10 @@ void CoverageBuffer::SetTextureMapping(const float p0[2], const float p1[2], con
   mapping.dudy = g.stepY[1];
   mapping.dvdy = g.stepY[2];
   // u at the centre of pixel (0, 0), wrapping.
-  const uint32_t u00 = static_cast<uint32_t>(mapping.uOrigin) -
-                       static_cast<uint32_t>(mapping.originY) * static_cast<uint32_t>(mapping.dudy) -
-                       static_cast<uint32_t>(mapping.originX) * static_cast<uint32_t>(mapping.dudx);
+  const uint32_t u00 =
+      static_cast<uint32_t>(mapping.uOrigin) -
+      static_cast<uint32_t>(mapping.originY) * static_cast<uint32_t>(mapping.dudy) -
+      static_cast<uint32_t>(mapping.originX) * static_cast<uint32_t>(mapping.dudx);
   transformed = !((mapping.dudx == 0x800000 || mapping.dudx == -0x800000) && mapping.dvdx == 0 &&
                   (u00 & 0x7FFFFF) == 0x400000);
 }

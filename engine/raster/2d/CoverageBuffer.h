@@ -13,9 +13,9 @@
 class CoverageBuffer {
  public:
   struct Mapping {
-    int32_t rowX, rowY;          // group start and row, relative to the origin pixel
-    int32_t originX, originY;    // integer origin pixel of the mapping
-    int32_t uOrigin, vOrigin;    // texel coordinates at the centre of the origin pixel
+    int32_t rowX, rowY;        // group start and row, relative to the origin pixel
+    int32_t originX, originY;  // integer origin pixel of the mapping
+    int32_t uOrigin, vOrigin;  // texel coordinates at the centre of the origin pixel
     int32_t dudx, dvdx, dudy, dvdy;
   };  // texel values carry 23 fraction bits
 
@@ -53,7 +53,7 @@ class CoverageBuffer {
 
   uint32_t* counts = nullptr;  // group w holds pixel 4w + k in bits 8k..8k+7
   int32_t width = 0;
-  int32_t limit = 0;           // (width + 1) × level
+  int32_t limit = 0;  // (width + 1) × level
   int32_t rowBytes = 0;
   int32_t level = 0;
   int32_t levelMask = 0;

@@ -36,7 +36,8 @@ uint32_t bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32
 
 uint32_t CPB_SampleSmooth32(const uint32_t* texels, int32_t pitch, int32_t u, int32_t v,
                             int32_t wm, int32_t hm) {
-  const uint32_t fu = (static_cast<uint32_t>(u) >> 21) & 3, fv = (static_cast<uint32_t>(v) >> 21) & 3;
+  const uint32_t fu = (static_cast<uint32_t>(u) >> 21) & 3,
+                 fv = (static_cast<uint32_t>(v) >> 21) & 3;
   const int32_t iu = u >> 23, iv = v >> 23;
   // Clamped to the texture.
   const int32_t cu = iu < 0 ? 0 : iu > wm ? wm : iu;
@@ -49,7 +50,8 @@ uint32_t CPB_SampleSmooth32(const uint32_t* texels, int32_t pitch, int32_t u, in
 
 uint16_t CPB_SampleSmooth16(const uint32_t* texels, int32_t pitch, int32_t u, int32_t v,
                             int32_t wm, int32_t hm) {
-  const uint32_t fu = (static_cast<uint32_t>(u) >> 21) & 3, fv = (static_cast<uint32_t>(v) >> 21) & 3;
+  const uint32_t fu = (static_cast<uint32_t>(u) >> 21) & 3,
+                 fv = (static_cast<uint32_t>(v) >> 21) & 3;
   const int32_t iu = u >> 23, iv = v >> 23;
   // Repeating the texture.
   const intptr_t du = static_cast<uint32_t>(iu) < static_cast<uint32_t>(wm) ? 1 : 0;
@@ -80,7 +82,9 @@ void CoverageBuffer::ResolveRow(const CPB_PixelBuffer& target, int32_t y, int32_
   uint8_t* row = target.Row(y);
   const bool smoothed = smooth && transformed;
   switch (target.depth) {
-    case 8: Resolve8(row, right); break;
+    case 8:
+      Resolve8(row, right);
+      break;
     case 16:
       if (texture)
         ResolveTexture16(reinterpret_cast<uint16_t*>(row), right, smoothed);
@@ -93,7 +97,8 @@ void CoverageBuffer::ResolveRow(const CPB_PixelBuffer& target, int32_t y, int32_
       else
         ResolveSolid32(reinterpret_cast<uint32_t*>(row), right, colour);
       break;
-    default: break;  // no other depth is drawn
+    default:
+      break;  // no other depth is drawn
   }
   ClearRow();
   ResetDirty();
@@ -138,8 +143,9 @@ void CoverageBuffer::TextureStart(bool smoothed, uint32_t* u0, uint32_t* v0) {
 
 void CoverageBuffer::Resolve8(uint8_t* row, int32_t right) {
   const uint8_t A = opacity >= 255 ? 255 : alpha[Full()];
-  VisitCounts(right, [&](int32_t x, int32_t) { row[x] = A; },
-              [&](int32_t x, int32_t, uint32_t a) { row[x] = static_cast<uint8_t>(a); });
+  VisitCounts(
+      right, [&](int32_t x, int32_t) { row[x] = A; },
+      [&](int32_t x, int32_t, uint32_t a) { row[x] = static_cast<uint8_t>(a); });
 }
 
 void CoverageBuffer::ResolveSolid32(uint32_t* row, int32_t right, uint32_t colour) {

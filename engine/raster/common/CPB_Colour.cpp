@@ -29,12 +29,17 @@ void CPB_RgbToYCbCr(int32_t r, int32_t g, int32_t b, int32_t* y, int32_t* cb, in
 }
 
 namespace {
-int32_t red_of(uint32_t p) { return static_cast<int32_t>((p >> 16) & 0xFF); }
-int32_t green_of(uint32_t p) { return static_cast<int32_t>((p >> 8) & 0xFF); }
-int32_t blue_of(uint32_t p) { return static_cast<int32_t>(p & 0xFF); }
+int32_t red_of(uint32_t p) {
+  return static_cast<int32_t>((p >> 16) & 0xFF);
+}
+int32_t green_of(uint32_t p) {
+  return static_cast<int32_t>((p >> 8) & 0xFF);
+}
+int32_t blue_of(uint32_t p) {
+  return static_cast<int32_t>(p & 0xFF);
+}
 uint32_t pack(int32_t r, int32_t g, int32_t b) {
-  return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-         static_cast<uint32_t>(b);
+  return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 void store3(const int32_t out[3], int32_t* r, int32_t* g, int32_t* b) {
   if (r)
@@ -72,8 +77,8 @@ int32_t CPB_RedOfYCbCr(int32_t y, int32_t /*cb*/, int32_t cr) {
 }
 
 int32_t CPB_GreenOfYCbCr(int32_t y, int32_t cb, int32_t cr) {
-  return CPB_Clamp255(static_cast<int32_t>(static_cast<float>(y) - 0.34433f * (cb - 128) -
-                                           0.71414f * (cr - 128)));
+  return CPB_Clamp255(
+      static_cast<int32_t>(static_cast<float>(y) - 0.34433f * (cb - 128) - 0.71414f * (cr - 128)));
 }
 
 int32_t CPB_BlueOfYCbCr(int32_t y, int32_t cb, int32_t /*cr*/) {
@@ -223,12 +228,24 @@ void CPB_HclToRgb(int32_t h, int32_t c, int32_t l, int32_t* r, int32_t* g, int32
       d = 510 - l < l ? 510 - l : l;
     const int32_t hi = (l + d) >> 1, lo = (l - d) >> 1, L = l * 128;
     switch (h >> 8) {
-      case 0: out[0] = hi, out[1] = (L + d * (h - 128)) >> 8, out[2] = lo; break;
-      case 1: out[0] = (L + (383 - h) * d) >> 8, out[1] = hi, out[2] = lo; break;
-      case 2: out[0] = lo, out[1] = hi, out[2] = (L + d * (h - 640)) >> 8; break;
-      case 3: out[0] = lo, out[1] = (L + (895 - h) * d) >> 8, out[2] = hi; break;
-      case 4: out[0] = (L + d * (h - 1152)) >> 8, out[1] = lo, out[2] = hi; break;
-      default: out[0] = hi, out[1] = lo, out[2] = (L + (1407 - h) * d) >> 8; break;
+      case 0:
+        out[0] = hi, out[1] = (L + d * (h - 128)) >> 8, out[2] = lo;
+        break;
+      case 1:
+        out[0] = (L + (383 - h) * d) >> 8, out[1] = hi, out[2] = lo;
+        break;
+      case 2:
+        out[0] = lo, out[1] = hi, out[2] = (L + d * (h - 640)) >> 8;
+        break;
+      case 3:
+        out[0] = lo, out[1] = (L + (895 - h) * d) >> 8, out[2] = hi;
+        break;
+      case 4:
+        out[0] = (L + d * (h - 1152)) >> 8, out[1] = lo, out[2] = hi;
+        break;
+      default:
+        out[0] = hi, out[1] = lo, out[2] = (L + (1407 - h) * d) >> 8;
+        break;
     }
   }
   store3(out, r, g, b);

@@ -13,8 +13,8 @@ CPB_Pixel16Layout make_layout(int32_t r, int32_t g, int32_t b) {
   layout.greenMask = ((1u << g) - 1) << b;
   layout.redMask = ((1u << r) - 1) << (g + b);
   layout.redBlueMask = layout.redMask | layout.blueMask;
-  layout.halfMask = ~((1u << layout.greenShift) | (1u << layout.redShift) |
-                      (1u << layout.blueShift));
+  layout.halfMask =
+      ~((1u << layout.greenShift) | (1u << layout.redShift) | (1u << layout.blueShift));
   return layout;
 }
 
@@ -43,19 +43,31 @@ void CPB_Set16BitLayout(int32_t redBits, int32_t greenBits, int32_t blueBits) {
 
 void CPB_Set16BitLayoutForFormat(uint32_t format) {
   switch (format) {
-    case 10: CPB_Set16BitLayout(6, 5, 5); break;
-    case 11: CPB_Set16BitLayout(5, 5, 6); break;
-    case 12: CPB_Set16BitLayout(5, 6, 5); break;
-    default: CPB_Set16BitLayout(5, 5, 5); break;
+    case 10:
+      CPB_Set16BitLayout(6, 5, 5);
+      break;
+    case 11:
+      CPB_Set16BitLayout(5, 5, 6);
+      break;
+    case 12:
+      CPB_Set16BitLayout(5, 6, 5);
+      break;
+    default:
+      CPB_Set16BitLayout(5, 5, 5);
+      break;
   }
 }
 
 CPB_Widen16 CPB_Layout16Masks(uint32_t format) {
   switch (format) {
-    case 10: return {0xFC00, 0x03E0, 0x001F, 8, 6, 3};
-    case 11: return {0xF800, 0x07C0, 0x003F, 8, 5, 2};
-    case 12: return {0xF800, 0x07E0, 0x001F, 8, 5, 3};
-    default: return {0x7C00, 0x03E0, 0x001F, 9, 6, 3};
+    case 10:
+      return {0xFC00, 0x03E0, 0x001F, 8, 6, 3};
+    case 11:
+      return {0xF800, 0x07C0, 0x003F, 8, 5, 2};
+    case 12:
+      return {0xF800, 0x07E0, 0x001F, 8, 5, 3};
+    default:
+      return {0x7C00, 0x03E0, 0x001F, 9, 6, 3};
   }
 }
 

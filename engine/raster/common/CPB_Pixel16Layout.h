@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct CPB_Pixel16Layout {
-  int32_t redShift;      // position of the top five bits of red
-  int32_t greenShift;    // position of the top five bits of green
+  int32_t redShift;    // position of the top five bits of red
+  int32_t greenShift;  // position of the top five bits of green
   int32_t blueShift;
   uint32_t redMask;
   uint32_t greenMask;

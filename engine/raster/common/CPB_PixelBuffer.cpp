@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-void CPB_PixelBuffer::Init(void* pixelBlock, int32_t rowBytesIn, int32_t widthIn,
-                           int32_t heightIn, int32_t depthIn, uint32_t pixelBitsIn,
-                           int32_t bytesPerPixelIn, bool topDownIn, uint32_t formatIn) {
+void CPB_PixelBuffer::Init(void* pixelBlock, int32_t rowBytesIn, int32_t widthIn, int32_t heightIn,
+                           int32_t depthIn, uint32_t pixelBitsIn, int32_t bytesPerPixelIn,
+                           bool topDownIn, uint32_t formatIn) {
   pixels = static_cast<uint8_t*>(pixelBlock);
   rowBytes = rowBytesIn;
   width = widthIn;
@@ -19,14 +19,13 @@ void CPB_PixelBuffer::Init(void* pixelBlock, int32_t rowBytesIn, int32_t widthIn
   rowPad = rowBytes - rowUsed;
   rowStep = topDown ? rowBytes : -rowBytes;
   rowSkip = rowStep - rowUsed;
-  topRow = topDown || height == 0
-               ? pixels
-               : pixels + static_cast<intptr_t>(rowBytes) * (height - 1);
+  topRow =
+      topDown || height == 0 ? pixels : pixels + static_cast<intptr_t>(rowBytes) * (height - 1);
 }
 
-void CPB_PixelBuffer::Init(void* pixelBlock, int32_t rowBytesIn, int32_t widthIn,
-                           int32_t heightIn, int32_t depthIn, int32_t bytesPerPixelIn,
-                           bool topDownIn, uint32_t formatIn) {
+void CPB_PixelBuffer::Init(void* pixelBlock, int32_t rowBytesIn, int32_t widthIn, int32_t heightIn,
+                           int32_t depthIn, int32_t bytesPerPixelIn, bool topDownIn,
+                           uint32_t formatIn) {
   Init(pixelBlock, rowBytesIn, widthIn, heightIn, depthIn, static_cast<uint32_t>(depthIn),
        bytesPerPixelIn, topDownIn, formatIn);
 }

@@ -8,20 +8,20 @@
 // Describes rows of pixels owned by someone else; copied by value, never frees the pixels.
 // A cleared descriptor is all zero.
 struct CPB_PixelBuffer {
-  uint8_t* pixels;        // lowest-addressed stored row
-  int32_t rowBytes;       // bytes between stored rows
+  uint8_t* pixels;   // lowest-addressed stored row
+  int32_t rowBytes;  // bytes between stored rows
   int32_t width;
-  int32_t height;         // absolute value of the height given
-  int32_t depth;          // bits of one pixel value: 8, 16, 24 or 32
-  uint32_t pixelBits;     // bits from one pixel to the next in a row
+  int32_t height;      // absolute value of the height given
+  int32_t depth;       // bits of one pixel value: 8, 16, 24 or 32
+  uint32_t pixelBits;  // bits from one pixel to the next in a row
   int32_t bytesPerPixel;
-  uint32_t topDown;       // 1 when the lowest-addressed row is the top row
-  uint8_t* topRow;        // first pixel of the top row
-  int32_t rowPad;         // rowBytes − rowUsed
-  int32_t rowUsed;        // width × bytesPerPixel
-  int32_t rowStep;        // signed bytes from a row to the row below it
-  int32_t rowSkip;        // rowStep − rowUsed
-  uint32_t format;        // 0 plain; 16-bit layouts 9 = 5-5-5, 10 = 6-5-5, 11 = 5-5-6, 12 = 5-6-5
+  uint32_t topDown;  // 1 when the lowest-addressed row is the top row
+  uint8_t* topRow;   // first pixel of the top row
+  int32_t rowPad;    // rowBytes − rowUsed
+  int32_t rowUsed;   // width × bytesPerPixel
+  int32_t rowStep;   // signed bytes from a row to the row below it
+  int32_t rowSkip;   // rowStep − rowUsed
+  uint32_t format;   // 0 plain; 16-bit layouts 9 = 5-5-5, 10 = 6-5-5, 11 = 5-5-6, 12 = 5-6-5
   uint8_t valid;
 
   // Stores the fields, takes the absolute height, sets valid and derives topRow, rowPad,

@@ -11,9 +11,15 @@ const int32_t* CPB_RsqrtTable();
 const int32_t* CPB_SqrtTable();
 // 256 entries: 2^20 / i in single precision, truncated; entry 0 is 0.
 const int32_t* CPB_ReciprocalTable();
-inline void CPB_InitRsqrtTable() { CPB_RsqrtTable(); }
-inline void CPB_InitSqrtTable() { CPB_SqrtTable(); }
-inline void CPB_InitReciprocalTable() { CPB_ReciprocalTable(); }
+inline void CPB_InitRsqrtTable() {
+  CPB_RsqrtTable();
+}
+inline void CPB_InitSqrtTable() {
+  CPB_SqrtTable();
+}
+inline void CPB_InitReciprocalTable() {
+  CPB_ReciprocalTable();
+}
 
 // Table approximations for positive finite x (ten bits of precision).
 float CPB_FastRsqrt(float x);

@@ -12,7 +12,7 @@ struct CPB_TriangleGradients {
   int32_t stepY[7];
   float slopeX[7];
   float slopeY[7];
-  float bias;              // kept for the span scanners: Init sets 0, 1, 1
+  float bias;  // kept for the span scanners: Init sets 0, 1, 1
   float scaleU;
   float scaleV;
 

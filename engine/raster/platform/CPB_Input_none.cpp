@@ -182,12 +182,20 @@ bool CPB_TranslateMessage(const CPB_Message* message, CPB_Event* event) {
   bool mouse = false, key = false;
   switch (message->message) {
     case 0x0002:
-    case 0x0010: event->kind = 5; break;
-    case 0x0006: event->kind = wordLow == 1 || wordLow == 2 ? 7 : wordLow == 0 ? 8 : 0; break;
-    case 0x0214: event->kind = 9; break;
+    case 0x0010:
+      event->kind = 5;
+      break;
+    case 0x0006:
+      event->kind = wordLow == 1 || wordLow == 2 ? 7 : wordLow == 0 ? 8 : 0;
+      break;
+    case 0x0214:
+      event->kind = 9;
+      break;
     case 0x0005:
-      event->kind = message->wordParam == 2 ? 10 : message->wordParam == 1 ? 11
-                  : message->wordParam == 0 ? 12 : 0;
+      event->kind = message->wordParam == 2   ? 10
+                    : message->wordParam == 1 ? 11
+                    : message->wordParam == 0 ? 12
+                                              : 0;
       break;
     case 0x0201:
     case 0x0203:
@@ -201,9 +209,15 @@ bool CPB_TranslateMessage(const CPB_Message* message, CPB_Event* event) {
       event->doubleClick = message->message == 0x0206;
       mouse = true;
       break;
-    case 0x0202: event->kind = 15, mouse = true; break;
-    case 0x0205: event->kind = 16, mouse = true; break;
-    case 0x0200: event->kind = 17, mouse = true; break;
+    case 0x0202:
+      event->kind = 15, mouse = true;
+      break;
+    case 0x0205:
+      event->kind = 16, mouse = true;
+      break;
+    case 0x0200:
+      event->kind = 17, mouse = true;
+      break;
     case 0x0100:
     case 0x0104:
       event->kind = 18;
@@ -224,8 +238,12 @@ bool CPB_TranslateMessage(const CPB_Message* message, CPB_Event* event) {
       event->variant = message->message == 0x0101;
       event->charCode = static_cast<int8_t>(message->wordParam & 0xFF);
       break;
-    case 0x000F: event->kind = 21; break;
-    case 0x0113: event->kind = 22; break;
+    case 0x000F:
+      event->kind = 21;
+      break;
+    case 0x0113:
+      event->kind = 22;
+      break;
     case 0x0111:
       event->kind = 23;
       event->commandId = static_cast<int32_t>(wordLow);
@@ -233,9 +251,14 @@ bool CPB_TranslateMessage(const CPB_Message* message, CPB_Event* event) {
       // Controls are windows, which this platform does not have: no class gives a double
       // click.
       break;
-    case 0x0233: event->kind = 24; break;
-    case 0x0115: event->kind = 27; break;
-    default: break;
+    case 0x0233:
+      event->kind = 24;
+      break;
+    case 0x0115:
+      event->kind = 27;
+      break;
+    default:
+      break;
   }
   if (mouse) {
     event->x = static_cast<int32_t>(longBits & 0xFFFF);

@@ -20,7 +20,7 @@ constexpr int32_t kCPB_LastFreeFileId = 29999;
 constexpr int kCPB_FileEntries = 256;
 
 struct CPB_FileEntry {
-  void* owner;             // opaque, in practice a module handle
+  void* owner;  // opaque, in practice a module handle
   int32_t id;
   CPB_FileLocation* spec;  // owned, counted memory
 };

@@ -266,12 +266,24 @@ namespace {
 CPB_FactorHook gHookX = nullptr, gHookY = nullptr, gHookZ = nullptr;
 }
 
-void CPB_SetFactorHookX(CPB_FactorHook hook) { gHookX = hook; }
-void CPB_SetFactorHookY(CPB_FactorHook hook) { gHookY = hook; }
-void CPB_SetFactorHookZ(CPB_FactorHook hook) { gHookZ = hook; }
-CPB_FactorHook CPB_GetFactorHookX() { return gHookX; }
-CPB_FactorHook CPB_GetFactorHookY() { return gHookY; }
-CPB_FactorHook CPB_GetFactorHookZ() { return gHookZ; }
+void CPB_SetFactorHookX(CPB_FactorHook hook) {
+  gHookX = hook;
+}
+void CPB_SetFactorHookY(CPB_FactorHook hook) {
+  gHookY = hook;
+}
+void CPB_SetFactorHookZ(CPB_FactorHook hook) {
+  gHookZ = hook;
+}
+CPB_FactorHook CPB_GetFactorHookX() {
+  return gHookX;
+}
+CPB_FactorHook CPB_GetFactorHookY() {
+  return gHookY;
+}
+CPB_FactorHook CPB_GetFactorHookZ() {
+  return gHookZ;
+}
 
 float CPB_FactorX(void* object) {
   return gHookX ? gHookX(object) : 1.0f;

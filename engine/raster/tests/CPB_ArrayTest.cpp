@@ -14,8 +14,8 @@ TEST_CASE("arrays grow by their step and keep counts and blocks", "[engine][rast
       if (capacities.empty() || capacities.back() != a.Capacity())
         capacities.push_back(a.Capacity());
     }
-    CHECK(capacities == (step ? std::vector<int32_t>{8, 16, 24}
-                              : std::vector<int32_t>{1, 2, 4, 8, 16, 32}));
+    CHECK(capacities ==
+          (step ? std::vector<int32_t>{8, 16, 24} : std::vector<int32_t>{1, 2, 4, 8, 16, 32}));
     CHECK(*a.ElementAt(19) == 19);
   }
 

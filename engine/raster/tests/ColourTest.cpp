@@ -48,7 +48,8 @@ TEST_CASE("YCbCr agrees with PIL within one step", "[engine][raster][colour]") {
         CHECK(std::abs(cb - oracle[i + 1]) <= 1);
         CHECK(std::abs(cr - oracle[i + 2]) <= 1);
         // Back to RGB within the quantisation of the integer forms.
-        const uint32_t back = CPB_YCbCrToPixel(CPB_PixelToYCbCr(0xFF000000u | r << 16 | g << 8 | b));
+        const uint32_t back =
+            CPB_YCbCrToPixel(CPB_PixelToYCbCr(0xFF000000u | r << 16 | g << 8 | b));
         CHECK(back >> 24 == 0xFF);
         CHECK(std::abs(static_cast<int>((back >> 16) & 0xFF) - r) <= 3);
         CHECK(std::abs(static_cast<int>((back >> 8) & 0xFF) - g) <= 3);
@@ -62,8 +63,7 @@ TEST_CASE("YCbCr agrees with PIL within one step", "[engine][raster][colour]") {
   CHECK(CPB_LumaGrey(0x80FFFFFFu) == 0x00FEFEFEu);
 }
 
-TEST_CASE("HSV agrees with colorsys and round-trips within one step",
-          "[engine][raster][colour]") {
+TEST_CASE("HSV agrees with colorsys and round-trips within one step", "[engine][raster][colour]") {
   const std::vector<int> oracle = python_numbers(
       "import colorsys\n"
       "v = range(0, 256, 15)\n"
@@ -131,8 +131,8 @@ TEST_CASE("hue, chroma and sum convert and refuse hues off the circle",
   // Primaries and secondaries land on their hues, and back.
   const struct {
     int r, g, b, hue;
-  } cases[] = {{255, 0, 0, 0}, {255, 255, 0, 255}, {0, 255, 0, 511}, {0, 255, 255, 767},
-               {0, 0, 255, 1023}, {255, 0, 255, 1279}};
+  } cases[] = {{255, 0, 0, 0},     {255, 255, 0, 255}, {0, 255, 0, 511},
+               {0, 255, 255, 767}, {0, 0, 255, 1023},  {255, 0, 255, 1279}};
   for (const auto& c : cases) {
     int32_t h, chroma, sum;
     CPB_RgbToHcl(c.r, c.g, c.b, &h, &chroma, &sum);
@@ -167,8 +167,8 @@ TEST_CASE("the 16-bit layout, dithering and tables hold their values",
   CHECK(l.halfMask == ~0x841u);
   CPB_Set16BitLayout(5, 5, 5);
 
-  const uint8_t rows[4][4] = {{8, 184, 104, 216}, {152, 40, 240, 82}, {200, 120, 168, 24},
-                              {88, 232, 56, 136}};
+  const uint8_t rows[4][4] = {
+      {8, 184, 104, 216}, {152, 40, 240, 82}, {200, 120, 168, 24}, {88, 232, 56, 136}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
       CHECK(CPB_DitherAlpha[y][x] == rows[y][x]);

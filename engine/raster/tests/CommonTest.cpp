@@ -43,8 +43,8 @@ TEST_CASE("floats become fixed point rounding to even", "[engine][raster][fixed]
     double v;
     int bits;
     int32_t expected;
-  } cases[] = {{0.5, 0, 0}, {1.5, 0, 2}, {2.5, 0, 2}, {-0.5, 0, 0}, {-1.5, 0, -2},
-               {0.5, 25, 1 << 24}, {-1.0, 16, -65536}, {1.0 / 3.0, 16, 21845}};
+  } cases[] = {{0.5, 0, 0},   {1.5, 0, 2},        {2.5, 0, 2},        {-0.5, 0, 0},
+               {-1.5, 0, -2}, {0.5, 25, 1 << 24}, {-1.0, 16, -65536}, {1.0 / 3.0, 16, 21845}};
   for (const auto& c : cases)
     CHECK(CPB_ToFixed(c.v, c.bits) == c.expected);
 }

@@ -82,9 +82,9 @@ TEST_CASE("rows resolve by depth, blend and clip, and clear behind them",
     CoverageBuffer buffer;
     REQUIRE(buffer.Setup(16, 8));
     for (int r = 0; r < 8; ++r) {
-      buffer.AddSpan(r, 0, 32);    // pixels 0-3 full
-      buffer.AddSpan(r, 36, 48);   // pixel 4 partial (4 per row), pixel 5 full
-      buffer.AddSpan(r, 100, 127); // pixels 12-15, beyond right
+      buffer.AddSpan(r, 0, 32);     // pixels 0-3 full
+      buffer.AddSpan(r, 36, 48);    // pixel 4 partial (4 per row), pixel 5 full
+      buffer.AddSpan(r, 100, 127);  // pixels 12-15, beyond right
     }
     buffer.ResolveRow(target.buffer, 0, 12, colour);
     for (int x = 0; x < 4; ++x)

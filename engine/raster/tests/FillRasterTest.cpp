@@ -24,7 +24,8 @@ Polygon random_simple(std::mt19937* rng, float cx, float cy, float radius, int n
   std::uniform_real_distribution<float> r(0.3f * radius, radius);
   Polygon p;
   for (int i = 0; i < n; ++i) {
-    const float a = 6.2831853f * (i + 0.5f * std::uniform_real_distribution<float>(0, 1)(*rng)) / n;
+    const float a =
+        6.2831853f * (i + 0.5f * std::uniform_real_distribution<float>(0, 1)(*rng)) / n;
     const float d = r(*rng);
     p.push_back({cx + d * std::cos(a), cy + d * std::sin(a)});
   }
@@ -157,12 +158,13 @@ TEST_CASE("fills agree with Cairo's rasteriser and with exact sampling",
       attach(&raster, target, aliased ? 1 : 8);
       raster.nonZero = nonZero;
       fill(&raster, polygons);
-      const auto theirs = aliased ? std::vector<double>() : cairo_coverage(100, 100, [&](cairo_t* cr) {
-        cairo_set_fill_rule(cr, nonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        cairo_polygons(cr, polygons);
-        cairo_fill(cr);
-      });
+      const auto theirs =
+          aliased ? std::vector<double>() : cairo_coverage(100, 100, [&](cairo_t* cr) {
+            cairo_set_fill_rule(cr, nonZero ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+            cairo_polygons(cr, polygons);
+            cairo_fill(cr);
+          });
       INFO("trial " << trial << (aliased ? " aliased" : " anti-aliased"));
       if (aliased) {
         // Aliased fills take the pixels whose centres lie inside by the rule.
@@ -329,8 +331,8 @@ TEST_CASE("textured polygons take their texels through the mapping", "[engine][r
     attach(&raster, target, 8);
     REQUIRE(raster.Begin(4));
     // Whole groups of four pixels take the texel itself (partial groups blend by alpha 255).
-    for (const auto& e : {std::array<float, 4>{4, 3, 12, 3}, {12, 3, 12, 11}, {12, 11, 4, 11},
-                          {4, 11, 4, 3}})
+    for (const auto& e :
+         {std::array<float, 4>{4, 3, 12, 3}, {12, 3, 12, 11}, {12, 11, 4, 11}, {4, 11, 4, 3}})
       raster.AddEdge(e[0], e[1], e[2], e[3]);
     raster.SetTexture(&texture.buffer);
     const float p0[2] = {4, 3}, p1[2] = {12, 3}, p2[2] = {4, 11};

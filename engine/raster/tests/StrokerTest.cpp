@@ -66,10 +66,13 @@ std::vector<double> stroked(const Polyline& p, float hw, int join, int cap, bool
 
 TEST_CASE("straight strokes are rectangles, extended by square caps", "[engine][raster][stroke]") {
   const Polyline line = {{10.3f, 20.6f}, {50.2f, 20.6f}};
-  CHECK(stroked(line, 3, 2, 2) == filled({{10.3f, 17.6f}, {50.2f, 17.6f}, {50.2f, 23.6f}, {10.3f, 23.6f}}));
-  CHECK(stroked(line, 3, 2, 1) == filled({{7.3f, 17.6f}, {53.2f, 17.6f}, {53.2f, 23.6f}, {7.3f, 23.6f}}));
+  CHECK(stroked(line, 3, 2, 2) ==
+        filled({{10.3f, 17.6f}, {50.2f, 17.6f}, {50.2f, 23.6f}, {10.3f, 23.6f}}));
+  CHECK(stroked(line, 3, 2, 1) ==
+        filled({{7.3f, 17.6f}, {53.2f, 17.6f}, {53.2f, 23.6f}, {7.3f, 23.6f}}));
   // Three collinear points draw as one long piece.
-  CHECK(stroked({{10.3f, 20.6f}, {30.1f, 20.6f}, {50.2f, 20.6f}}, 3, 1, 2) == stroked(line, 3, 1, 2));
+  CHECK(stroked({{10.3f, 20.6f}, {30.1f, 20.6f}, {50.2f, 20.6f}}, 3, 1, 2) ==
+        stroked(line, 3, 1, 2));
   // Per-vertex widths: a tapered piece is the trapezoid of its side points.
   Stroke tapered;
   tapered.stroker.capStyle = 2;
@@ -118,12 +121,13 @@ TEST_CASE("joins: miters, their bevel fallbacks and discs", "[engine][raster][st
 }
 
 TEST_CASE("strokes agree with Cairo's stroker", "[engine][raster][stroke][cairo]") {
-  const Polyline open = {{8.2f, 50.3f}, {20.7f, 12.1f}, {44.9f, 30.4f}, {54.3f, 9.8f}, {30.6f, 55.2f}};
+  const Polyline open = {
+      {8.2f, 50.3f}, {20.7f, 12.1f}, {44.9f, 30.4f}, {54.3f, 9.8f}, {30.6f, 55.2f}};
   const Polyline closed = {{12.5f, 12.5f}, {50.2f, 14.1f}, {40.3f, 50.6f}, {15.4f, 40.2f}};
   const cairo_line_join_t joins[3] = {CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_MITER,
-                                    CAIRO_LINE_JOIN_BEVEL};
+                                      CAIRO_LINE_JOIN_BEVEL};
   const cairo_line_cap_t caps[3] = {CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE,
-                                  CAIRO_LINE_CAP_BUTT};
+                                    CAIRO_LINE_CAP_BUTT};
   for (const bool isClosed : {false, true})
     for (int join = 0; join < 3; ++join)
       for (int cap = 0; cap < 3; ++cap) {
