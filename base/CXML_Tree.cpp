@@ -731,7 +731,7 @@ bool CXML_Tree::ParseBuffer(const char* text, uint32_t length, const char* name,
 // ==== Loading ====
 
 bool CXML_LooksLikeXml(const CPB_FileLocation* spec) {
-  if (!spec || !spec->valid || !spec->text[0])
+  if (!spec || !spec->valid || !spec->path[0])
     return false;
   CPB_File file(spec);
   if (!file.Open(CPB_File::kReadExisting))

@@ -437,21 +437,23 @@ bool CXML_WriteToBuffer(CXML_TreeNode* node, int32_t mode, CXPByteBuffer* buffer
 }
 
 bool CXML_Tree::WriteFile(const CPB_FileLocation* spec, IXML_TreeNode* treeNode, int32_t mode) {
+  if (!spec || !spec->valid || !spec->path[0]) return false;
+  return WriteFile(spec->path, treeNode, mode);
+}
+
+bool CXML_Tree::WriteFile(const char* path, IXML_TreeNode* treeNode, int32_t mode) {
+  // A path is written as given: file specifications hold at most 259 characters, names on this
+  // system may be longer.
   CXML_TreeNode* node = dynamic_cast<CXML_TreeNode*>(treeNode);
-  if (!spec || !spec->valid || !spec->text[0] || !node) return false;
+  if (!path || !*path || !node) return false;
   CXPByteBuffer output;
   if (!write_mode(node, mode, &output, false)) return false;
   const char* data = output.Data() ? output.Data() : "";
   const size_t length = static_cast<size_t>(output.Length());
   if (!valid_utf8(data, length)) return false;
-  std::string path(spec->text);
-  for (char& ch : path)
+  std::string native(path);
+  for (char& ch : native)
     if (ch == '\\') ch = '/';
   BFileReplacement file;
-  return file.Open(path.c_str()) && file.Write(data, length) && file.Commit();
-}
-
-bool CXML_Tree::WriteFile(const char* path, IXML_TreeNode* node, int32_t mode) {
-  CPB_FileLocation spec;
-  return path && (CPB_MakeFileSpec(&spec, path, 0), spec.valid) && WriteFile(&spec, node, mode);
+  return file.Open(native.c_str()) && file.Write(data, length) && file.Commit();
 }

@@ -20,7 +20,8 @@ bool CXPPtrArray::Reserve(int32_t n, bool grow) {
     CPB_MemFree(fItems);
     fItems = nullptr;
   } else if (capacity != fCapacity) {
-    void* block = CPB_MemRealloc(fItems, static_cast<size_t>(capacity) * sizeof(void*), false);
+    const size_t bytes = static_cast<size_t>(capacity) * sizeof(void*);
+    void* block = fItems ? CPB_MemRealloc(fItems, bytes, false) : CPB_MemAlloc(bytes, false);
     if (!block)
       return false;
     fItems = static_cast<void**>(block);

@@ -86,7 +86,7 @@ void BOffscreenBitmap::EndDraw() {
   clear_current(fContext);
 }
 
-CPB_PixelDesc* BOffscreenBitmap::LockPixels() {
+CPB_PixelBuffer* BOffscreenBitmap::LockPixels() {
   if (!fOffscreen) return nullptr;
   if (!fPixels) fPixels = &fOffscreen->fDesc;
   return fPixels;
@@ -125,7 +125,7 @@ void* BCallocArray(size_t count, size_t size) {
 
 void* BReallocArray(void* block, size_t count, size_t size) {
   if (size && count > SIZE_MAX / size) return nullptr;
-  return CPB_MemRealloc(block, count * size, false);
+  return block ? CPB_MemRealloc(block, count * size, false) : CPB_MemAlloc(count * size, false);
 }
 
 void BFree(void* block) { CPB_MemFree(block); }

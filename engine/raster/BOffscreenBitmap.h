@@ -8,7 +8,7 @@
 
 class CPB_Context3d;
 class CPB_Offscreen;
-struct CPB_PixelDesc;
+struct CPB_PixelBuffer;
 struct CPB_Rect;
 struct CPB_Surface;
 
@@ -33,7 +33,7 @@ class BOffscreenBitmap {
   void EndDraw();
   // The pixel descriptor, or null without an offscreen; valid until UnlockPixels, Resize or
   // Destroy.
-  CPB_PixelDesc* LockPixels();
+  CPB_PixelBuffer* LockPixels();
   void UnlockPixels() { fPixels = nullptr; }
   // The pixel's bytes (blue, green, red, alpha), row 0 at the top; 1, or 0 without an
   // offscreen or for a point outside the bitmap (out is then left alone).
@@ -57,7 +57,7 @@ class BOffscreenBitmap {
   int16_t fWidth = 0;
   int16_t fHeight = 0;
   CPB_Context3d* fContext = nullptr;
-  CPB_PixelDesc* fPixels = nullptr;
+  CPB_PixelBuffer* fPixels = nullptr;
   int32_t fDrawDepth = 0;
 };
 

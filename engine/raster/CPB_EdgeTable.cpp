@@ -1,24 +1,31 @@
 #include "engine/raster/CPB_EdgeTable.h"
 
-CPB_EdgeTable::CPB_EdgeTable() = default;
+CPB_EdgeTable::CPB_EdgeTable() {
+  fInts.SetZeroFill(true);
+  fEdges.SetZeroFill(true);
+  fElements.SetZeroFill(true);
+  fHeads.SetZeroFill(true);
+  fLinks.SetZeroFill(true);
+  fPairs.SetZeroFill(true);
+}
 
 CPB_EdgeTable::~CPB_EdgeTable() {
   // In reverse order of construction.
-  fPairs.Clear();
-  fLinks.Clear();
-  fHeads.Clear();
-  fElements.Clear();
-  fEdges.Clear();
-  fInts.Clear();
+  fPairs.Free();
+  fLinks.Free();
+  fHeads.Free();
+  fElements.Free();
+  fEdges.Free();
+  fInts.Free();
 }
 
 bool CPB_EdgeTable::Init(int32_t vertexCount) {
   if (vertexCount < 0 || !fHeads.Reserve(vertexCount, false) || !fHeads.SetCount(vertexCount))
     return false;
   for (int32_t v = 0; v < vertexCount; ++v) *fHeads.At(v) = -1;
-  fLinks.SetCount(0);
-  fEdges.SetCount(0);
-  fPairs.SetCount(0);
+  (void)fLinks.SetCount(0);
+  (void)fEdges.SetCount(0);
+  (void)fPairs.SetCount(0);
   fPolygonCount = 0;
   return true;
 }

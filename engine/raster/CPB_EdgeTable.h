@@ -1,4 +1,4 @@
-// The rasteriser's growable array and its edge table: undirected mesh edges with the polygons
+// The rasteriser's edge table: undirected mesh edges with the polygons
 // on either side and per-vertex edge lists.
 #pragma once
 
@@ -6,87 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/CPB_File.h"
-
-constexpr uint32_t kCPB_ArrayStepMask = 0x1FFFFFFFu;
-constexpr uint32_t kCPB_ArrayExternal = 0x20000000u;
-constexpr uint32_t kCPB_ArrayZeroFill = 0x40000000u;
-
-// Elements live in the rasteriser's counted memory; T must be trivially copyable.
-template <typename T>
-class CPB_Array {
- public:
-  CPB_Array() = default;
-  ~CPB_Array() { Clear(); }
-  CPB_Array(const CPB_Array&) = delete;
-  CPB_Array& operator=(const CPB_Array&) = delete;
-
-  // Frees owned storage; external storage is only dropped.
-  void Clear() {
-    if (!(fFlags & kCPB_ArrayExternal)) CPB_MemFree(fItems);
-    fItems = nullptr;
-    fCount = fCapacity = 0;
-    fFlags &= ~kCPB_ArrayExternal;
-  }
-  // With grow: at least n, growing by the step (or doubling); without: exactly n.
-  bool Reserve(int32_t n, bool grow) {
-    if (n < 0 || (fFlags & kCPB_ArrayExternal)) return false;
-    int64_t capacity = n;
-    if (grow) {
-      if (fCapacity >= n) return true;
-      const uint32_t step = fFlags & kCPB_ArrayStepMask;
-      const int64_t next =
-          step ? static_cast<int64_t>(fCapacity) + step : 2 * static_cast<int64_t>(fCapacity);
-      capacity = next > n ? next : n;
-    }
-    if (capacity > INT32_MAX / static_cast<int64_t>(sizeof(T))) return false;
-    if (capacity == fCapacity) return true;
-    if (fCount > capacity) fCount = static_cast<int32_t>(capacity);
-    if (capacity == 0) {
-      CPB_MemFree(fItems);
-      fItems = nullptr;
-      fCapacity = 0;
-      return true;
-    }
-    void* block = CPB_MemRealloc(fItems, static_cast<size_t>(capacity) * sizeof(T), false);
-    if (!block) return false;
-    fItems = static_cast<T*>(block);
-    fCapacity = static_cast<int32_t>(capacity);
-    return true;
-  }
-  // Grows as needed; new elements are zeroed while bit 30 is set.
-  bool SetCount(int32_t n) {
-    if (n < 0 || (n > fCapacity && !Reserve(n, true))) return false;
-    if (n > fCount && (fFlags & kCPB_ArrayZeroFill))
-      std::memset(static_cast<void*>(fItems + fCount), 0,
-                  sizeof(T) * static_cast<size_t>(n - fCount));
-    fCount = n;
-    return true;
-  }
-  bool Append(const T& item) {
-    if (!SetCount(fCount + 1)) return false;
-    fItems[fCount - 1] = item;
-    return true;
-  }
-  void SetZeroFill(bool on) {
-    fFlags = on ? fFlags | kCPB_ArrayZeroFill : fFlags & ~kCPB_ArrayZeroFill;
-  }
-  bool IsExternal() const { return (fFlags & kCPB_ArrayExternal) != 0; }
-  uint32_t GrowStep() const { return fFlags & kCPB_ArrayStepMask; }
-  void SetGrowStep(uint32_t step) {
-    fFlags = (fFlags & ~kCPB_ArrayStepMask) | (step & kCPB_ArrayStepMask);
-  }
-  int32_t Count() const { return fCount; }
-  int32_t Capacity() const { return fCapacity; }
-  T* At(int32_t i) { return fItems + i; }
-  const T* At(int32_t i) const { return fItems + i; }
-
- private:
-  int32_t fCount = 0;
-  int32_t fCapacity = 0;
-  uint32_t fFlags = kCPB_ArrayZeroFill;
-  T* fItems = nullptr;
-};
+#include "engine/raster/common/CPB_Array.h"
 
 struct CPB_TableEdge {
   int32_t polygon1;

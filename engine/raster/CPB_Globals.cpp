@@ -4,74 +4,52 @@
 
 #include "base/BHalvoPath.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstring>
-#include <memory>
-#include <string>
-
 namespace {
 
-std::unique_ptr<CPB_Globals> gGlobals;
-
-std::string program_file() {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0)
-    return std::string();
-  return std::string(exe, static_cast<size_t>(n));
-}
+bool gStarted = false;
 
 bool provide_program_file(BString* programFile) {
   CPB_FileLocation spec;
   CPB_ClearFileSpec(&spec);
   if (!CPB_GetAppFileSpec(&spec))
     return false;
-  *programFile = spec.text;
+  *programFile = spec.path;
   return true;
 }
 
 }  // namespace
 
-void CPB_InitGlobals(const char* overrideFolder) {
-  if (!gGlobals)
-    gGlobals = std::make_unique<CPB_Globals>();
-  gGlobals->overrideFolder[0] = 0;
-  if (overrideFolder && std::strlen(overrideFolder) < sizeof gGlobals->overrideFolder)
-    std::strcpy(gGlobals->overrideFolder, overrideFolder);
+bool CPB_InitGlobals(const char* overrideFolder) {
+  if (!gStarted && !CPB_GlobalsStartup())
+    return false;
+  gStarted = true;
+  CPB_SetBaseFolder(overrideFolder);
   BSetAppFileProvider(&provide_program_file);
+  return true;
 }
 
 void CPB_FreeGlobals() {
+  if (!gStarted)
+    return;
   BSetAppFileProvider(nullptr);
-  gGlobals.reset();
-}
-
-CPB_Globals* CPB_GetGlobals() {
-  return gGlobals.get();
+  CPB_SetBaseFolder(nullptr);
+  CPB_GlobalsShutdown();
+  gStarted = false;
 }
 
 bool CPB_GetAppFileSpec(CPB_FileLocation* spec, const char* name) {
-  if (!spec || !gGlobals)
+  if (!spec || !gStarted)
     return false;
-  const bool overridden = gGlobals->overrideFolder[0] != 0;
-  std::string text;
   if (!name || !*name) {
-    if (overridden)
+    if (CPB_GetBaseFolder()[0])
       return false;
-    text = program_file();
-  } else {
-    std::string folder = overridden ? std::string(gGlobals->overrideFolder) : program_file();
-    if (!overridden) {
-      const size_t slash = folder.rfind('/');
-      folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    }
-    text = folder + "/" + name;
+    CPB_InitFileSpec(spec);
+    return CPB_ModuleFileSpec(spec, nullptr);
   }
-  if (text.empty() || text.size() >= sizeof spec->text)
-    return false;
-  std::memcpy(spec->text, text.c_str(), text.size() + 1);
-  spec->valid = 1;
-  return true;
+  const char* base = CPB_GetBaseFolder();
+  if (!base[0]) {
+    CPB_InitFileSpec(spec);
+    return CPB_ModuleFileSpec(spec, name);
+  }
+  return CPB_ComposeFileSpec(spec, nullptr, base, name, nullptr);
 }

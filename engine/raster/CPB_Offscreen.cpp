@@ -38,7 +38,7 @@ bool CPB_Offscreen::Create(int32_t width, int32_t height, int32_t depth, bool to
   fHeight = height;
   fRowBytes = static_cast<int32_t>(rowBytes);
   fTopDown = topDown;
-  fDesc = CPB_PixelDesc{fData, width, height, fBytesPerPixel * 8, fRowBytes};
+  fDesc.Init(fData, fRowBytes, width, height, fBytesPerPixel * 8, fBytesPerPixel, topDown, 0);
   fValid = 1;
   return true;
 }
@@ -46,7 +46,7 @@ bool CPB_Offscreen::Create(int32_t width, int32_t height, int32_t depth, bool to
 void CPB_Offscreen::FreePixels() {
   CPB_MemFree(fData);
   fData = nullptr;
-  fDesc = CPB_PixelDesc{};
+  fDesc.Clear();
   fValid = 0;
 }
 
@@ -63,14 +63,14 @@ void CPB_Offscreen::ReleaseDC() {
 
 bool CPB_Offscreen::DrawTo(CPB_Surface* surface, const CPB_Rect* destination,
                            const CPB_Rect* source) const {
-  if (!fValid || !surface || !surface->pixels.data) return false;
-  const CPB_PixelDesc& dst = surface->pixels;
+  if (!fValid || !surface || !surface->pixels.pixels) return false;
+  const CPB_PixelBuffer& dst = surface->pixels;
   const CPB_Rect src = source ? *source : CPB_Rect{0, 0, fWidth, fHeight};
   const CPB_Rect to = destination ? *destination : CPB_Rect{0, 0, dst.width, dst.height};
   const int32_t sw = src.right - src.left, sh = src.bottom - src.top;
   const int32_t dw = to.right - to.left, dh = to.bottom - to.top;
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return true;
-  const int32_t dstBpp = dst.depth / 8;
+  const int32_t dstBpp = dst.bytesPerPixel;
   for (int32_t y = std::max(0, to.top); y < std::min(dst.height, to.bottom); ++y) {
     const int32_t sy = src.top + static_cast<int32_t>(static_cast<int64_t>(y - to.top) * sh / dh);
     if (sy < 0 || sy >= fHeight) continue;
@@ -80,7 +80,7 @@ bool CPB_Offscreen::DrawTo(CPB_Surface* surface, const CPB_Rect* destination,
       if (sx < 0 || sx >= fWidth) continue;
       uint8_t px[4];
       GetPixel(sx, sy, px);
-      std::memcpy(dst.data + static_cast<int64_t>(y) * dst.rowBytes + x * dstBpp, px,
+      std::memcpy(dst.PixelAt(x, y), px,
                   static_cast<size_t>(std::min(dstBpp, 4)));
     }
   }
@@ -119,8 +119,11 @@ bool CPB_Offscreen::GetBounds(CPB_Rect* out) const {
 
 CPB_Context3d::~CPB_Context3d() { std::free(fDepth); }
 
-void CPB_Context3d::SetTarget(const CPB_PixelDesc* target) {
-  fTarget = target ? *target : CPB_PixelDesc{};
+void CPB_Context3d::SetTarget(const CPB_PixelBuffer* target) {
+  if (target)
+    fTarget = *target;
+  else
+    fTarget.Clear();
 }
 
 bool CPB_Context3d::PrepareFrame() {

@@ -6,22 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The record a rasteriser context takes as its drawing target.
-struct CPB_PixelDesc {
-  uint8_t* data;
-  int32_t width;
-  int32_t height;
-  int32_t depth;  // bits per pixel
-  int32_t rowBytes;
-};
+#include "engine/raster/common/CPB_PixelBuffer.h"
 
 // What drawing operations draw into (the platform's counterpart of a device context).
 struct CPB_Surface {
-  CPB_PixelDesc pixels;
-};
-
-struct CPB_Rect {
-  int32_t left, top, right, bottom;  // right and bottom exclusive
+  CPB_PixelBuffer pixels;
 };
 
 class CPB_Offscreen {
@@ -51,7 +40,7 @@ class CPB_Offscreen {
   bool GetBounds(CPB_Rect* out) const;
 
   uint8_t fValid = 0;
-  CPB_PixelDesc fDesc{};
+  CPB_PixelBuffer fDesc{};
   uint8_t* fData = nullptr;
   int32_t fWidth = 0;
   int32_t fHeight = 0;
@@ -73,7 +62,7 @@ class CPB_Context3d {
   CPB_Context3d(const CPB_Context3d&) = delete;
   CPB_Context3d& operator=(const CPB_Context3d&) = delete;
 
-  virtual void SetTarget(const CPB_PixelDesc* target);
+  virtual void SetTarget(const CPB_PixelBuffer* target);
   // Makes the depth buffer for the target's size.
   virtual bool PrepareFrame();
   virtual void SetState(int32_t state, int32_t value);
@@ -81,7 +70,7 @@ class CPB_Context3d {
   virtual void SetViewport(const CPB_Rect* rect);
   virtual void RefreshScanner(int32_t index);
 
-  const CPB_PixelDesc& Target() const { return fTarget; }
+  const CPB_PixelBuffer& Target() const { return fTarget; }
   const CPB_Rect& Viewport() const { return fViewport; }
   int32_t Routine() const { return fRoutine; }
   int32_t Mode() const { return fMode; }
@@ -91,7 +80,7 @@ class CPB_Context3d {
   const float* DepthBuffer() const { return fDepth; }
 
  private:
-  CPB_PixelDesc fTarget{};
+  CPB_PixelBuffer fTarget{};
   CPB_Rect fViewport{};
   int32_t fRoutine = 0;
   int32_t fMode = 0;

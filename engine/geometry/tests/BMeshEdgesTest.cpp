@@ -91,6 +91,7 @@ TEST_CASE("the rasteriser array grows by its step", "[base]") {
   CHECK(a.Capacity() == 16);
   CPB_Array<int32_t> b;
   b.SetGrowStep(3);
+  b.SetZeroFill(true);
   REQUIRE(b.Reserve(8, false));
   CHECK(b.Reserve(10, true));
   CHECK(b.Capacity() == 11);

@@ -65,10 +65,11 @@ TEST_CASE("a bitmap without size has no offscreen", "[base]") {
 TEST_CASE("pixels lock, read top-down and stretch into another bitmap", "[base]") {
   BOffscreenBitmap image;
   image.Create(2, 2, 0, 0);
-  CPB_PixelDesc* desc = image.LockPixels();
+  CPB_PixelBuffer* desc = image.LockPixels();
   REQUIRE(desc);
   const uint8_t pixels[2][8] = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
-  for (int y = 0; y < 2; ++y) std::memcpy(desc->data + y * desc->rowBytes, pixels[y], 8);
+  for (int y = 0; y < 2; ++y)
+    std::memcpy(desc->Row(y), pixels[y], 8);
   image.UnlockPixels();
   uint8_t px[4];
   REQUIRE(image.GetPixel(0, 0, px) == 1);
