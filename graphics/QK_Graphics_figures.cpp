@@ -62,7 +62,7 @@ void QK_Graphics::FrameRect(QK_Rect r) {
 }
 
 void QK_Graphics::FillRect(QK_Rect r) {
-  if (fColor.a == 0 || !HasPixels())
+  if (fColor.a == 0 || !HasPixels() || fBuffer.bytesPerPixel == 3)
     return;
   if (fAxisAligned && fColor.a == 255 && fMaskLevels == 0) {
     QK_Vector2 a(static_cast<float>(r.left), static_cast<float>(r.top));
