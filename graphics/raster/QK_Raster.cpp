@@ -49,9 +49,9 @@ void build_shading_tables(const uint32_t* entries, const uint8_t* lookup) {
 }
 
 inline int32_t to_fixed(float v) { return static_cast<int32_t>(std::clamp(v, -32760.0f, 32760.0f) * 65536.0f); }
-inline int32_t floor_div(int32_t a, int32_t b) {
-  int32_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+inline int32_t floor_div(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return static_cast<int32_t>((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
 }
 // Steps that run past the fixed-point range wrap instead of overflowing.
 inline void add_step(int32_t& v, int32_t s) { v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(s)); }
@@ -288,15 +288,16 @@ void QK_Raster::WriteForm(uint8_t* p, uint32_t word32, uint16_t word16, uint8_t 
   }
 }
 
-void QK_Raster::FillSpan(int32_t row, const FixedEdge& left, const FixedEdge& right, uint8_t kind) {
-  const int32_t bpp = fDest.bytesPerPixel;
-  if (bpp != 1 && bpp != 2 && bpp != 4)
-    return;
-  int32_t first = floor_div(left.v[eX] - 32768, 65536) + 1;
-  int32_t last = floor_div(right.v[eX] - 32768, 65536);
+uint32_t QK_Raster::Shade32(uint8_t index, uint32_t intensity) { return gShade32[index][intensity & 255]; }
+uint16_t QK_Raster::Shade16(uint8_t index, uint32_t intensity) { return gShade16[index][intensity & 255]; }
+uint8_t QK_Raster::Shade8(uint8_t index, uint32_t intensity) { return gShade8[index][intensity & 255]; }
+
+bool QK_Raster::SpanSetup(const FixedEdge& left, const FixedEdge& right, int32_t* firstOut, int32_t* lastOut,
+                          int64_t val[10], int64_t step[10]) const {
+  int32_t first = floor_div(int64_t(left.v[eX]) - 32768, 65536) + 1;
+  int32_t last = floor_div(int64_t(right.v[eX]) - 32768, 65536);
   if (last < first || first >= fDest.width || last < 0)
-    return;
-  int64_t val[10], step[10];
+    return false;
   for (int a = 0; a < 10; ++a) {
     val[a] = left.v[a];
     step[a] = last == first ? 0 : (int64_t(right.v[a]) - left.v[a]) / (last - first);
@@ -306,7 +307,19 @@ void QK_Raster::FillSpan(int32_t row, const FixedEdge& left, const FixedEdge& ri
       val[a] += step[a] * -first;
     first = 0;
   }
-  last = std::min(last, fDest.width - 1);
+  *firstOut = first;
+  *lastOut = std::min(last, fDest.width - 1);
+  return true;
+}
+
+void QK_Raster::FillSpan(int32_t row, const FixedEdge& left, const FixedEdge& right, uint8_t kind) {
+  const int32_t bpp = fDest.bytesPerPixel;
+  if (bpp != 1 && bpp != 2 && bpp != 4)
+    return;
+  int32_t first, last;
+  int64_t val[10], step[10];
+  if (!SpanSetup(left, right, &first, &last, val, step))
+    return;
   const bool fifteen = fDest.Bits() == 15;
   const uint16_t flat16 = fifteen ? fColor555 : fColor565;
   const bool textured = kind >= 7;

@@ -84,6 +84,10 @@ class QK_Raster {
   void* fCallbackData = nullptr;
 
  protected:
+  // The pixels of a fixed-point span (first..last, already clipped to the destination) with each
+  // attribute's start value and step; false when the span is empty or off the buffer.
+  bool SpanSetup(const FixedEdge& left, const FixedEdge& right, int32_t* first, int32_t* last,
+                 int64_t val[10], int64_t step[10]) const;
   // Vertex preparation and rejection; false when nothing is to be drawn.
   bool Prepare(QK_RasterPolygon* p, bool fixedPath, bool depthBounds);
   template <class Edge, class SetupEdge, class Span>
@@ -92,6 +96,10 @@ class QK_Raster {
   bool TexelAt(int32_t& x, int32_t& y) const;
   uint32_t Texel32(int32_t x, int32_t y) const;
   void WriteForm(uint8_t* p, uint32_t word32, uint16_t word16, uint8_t index) const;
+  // The process-wide shading tables (palette entry x intensity).
+  static uint32_t Shade32(uint8_t index, uint32_t intensity);
+  static uint16_t Shade16(uint8_t index, uint32_t intensity);
+  static uint8_t Shade8(uint8_t index, uint32_t intensity);
 
   QK_PixelBuffer fDest;
   QK_PixelBuffer fTexture;
