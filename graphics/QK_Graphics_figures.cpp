@@ -303,10 +303,12 @@ void QK_Graphics::FillRoundedRect(QK_Rect rc, int32_t radius) {
 bool QK_Graphics::FillPolygon(QK_RasterPolygon* polygon, bool alreadyTransformed) {
   if (!polygon || !HasPixels())
     return false;
-  if (!fRaster) {
+  if (!fRaster)
     fRaster = std::make_unique<QK_Raster>();
+  // Follows a buffer attached since the last drawing pass began.
+  const QK_PixelBuffer& d = fRaster->Destination();
+  if (d.data != fBuffer.data || d.width != fBuffer.width || d.height != fBuffer.height || d.rowBytes != fBuffer.rowBytes)
     fRaster->SetPixelBuffer(fBuffer, nullptr);
-  }
   fRaster->SetColor(fColor.r, fColor.g, fColor.b);
   if (!alreadyTransformed) {
     const float hw = fBuffer.width / 2.0f, hh = fBuffer.height / 2.0f;
