@@ -9,7 +9,10 @@
 
 #include <cstring>
 
-thread_local bool QK_OpenShapeFlag = false;
+bool& QK_OpenShapeFlag() {
+  thread_local bool flag = false;
+  return flag;
+}
 
 // =================================================================================================
 // QK_Graphics - construction and state

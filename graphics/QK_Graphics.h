@@ -30,9 +30,10 @@ enum : int32_t {
   VIEW_MODE_VECTOR = 2,
 };
 
-// Set by the stippled fill when a shape has a row with an odd number of crossings; never cleared
-// by the context. One flag per thread, since render workers draw concurrently.
-extern thread_local bool QK_OpenShapeFlag;
+// The open-shape flag: set by the stippled fill when a shape has a row with an odd number of
+// crossings; never cleared by the context (users clear it before drawing and read it after). One
+// flag per thread, since render workers draw concurrently.
+bool& QK_OpenShapeFlag();
 
 class QK_Graphics {
  public:

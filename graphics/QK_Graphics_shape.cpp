@@ -448,11 +448,11 @@ void QK_Graphics::FillShapeStippled() {
   const int32_t last = std::min(fShapeBottom, fBuffer.height - 2);
   for (int32_t row = std::max(0, fShapeTop); row <= last; ++row)
     if (fRows[static_cast<size_t>(row)].items.size() & 1) {
-      QK_OpenShapeFlag = true;
+      QK_OpenShapeFlag() = true;
       return;
     }
   if (fShapeBottom >= fBuffer.height - 1 && (fRows[static_cast<size_t>(fBuffer.height - 1)].items.size() & 1)) {
-    QK_OpenShapeFlag = true;
+    QK_OpenShapeFlag() = true;
     return;
   }
   if (fBuffer.bytesPerPixel == 3)

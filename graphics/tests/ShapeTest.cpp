@@ -295,15 +295,15 @@ TEST_CASE("open outlines raise the open-shape flag of this thread", "[graphics][
   QK_Graphics g(img.buf);
   g.BeginDraw();
   g.SetMaskingMode(2);
-  QK_OpenShapeFlag = false;
+  QK_OpenShapeFlag() = false;
   g.BeginShape();
   g.AddLine(2, 0, 2, 5);
   (void)g.EndShape();
-  CHECK(QK_OpenShapeFlag);
+  CHECK(QK_OpenShapeFlag());
   bool other = true;
-  std::thread([&] { other = QK_OpenShapeFlag; }).join();
+  std::thread([&] { other = QK_OpenShapeFlag(); }).join();
   CHECK_FALSE(other);
-  QK_OpenShapeFlag = false;
+  QK_OpenShapeFlag() = false;
 }
 
 TEST_CASE("masks limit later fills to earlier shapes", "[graphics][shape]") {
