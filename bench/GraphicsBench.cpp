@@ -67,20 +67,25 @@ struct Frame {
 
 enum Mode { kAliased, kSmoothed, kPrecise };
 
+void fill_shape(QK_Graphics& g, const Shape& s) {
+  const size_t n = s.points.size();
+  g.SetColor(s.colour);
+  g.BeginShape();
+  for (size_t i = 0; i < n; i += 3) {
+    const QK_Vector2 c[4] = {s.points[i], s.points[i + 1], s.points[i + 2], s.points[(i + 3) % n]};
+    g.AddBezier(c);
+  }
+  (void)g.EndShape();
+}
+
 void draw_kivo(QK_Graphics& g, Mode mode) {
   g.Clear(255, 255, 255, 255);
   g.SetSmoothing(mode != kAliased);
   g.SetPreciseSmoothing(mode == kPrecise);
   for (const Shape& s : scene()) {
-    const size_t n = s.points.size();
-    g.SetColor(s.colour);
-    g.BeginShape();
-    for (size_t i = 0; i < n; i += 3) {
-      const QK_Vector2 c[4] = {s.points[i], s.points[i + 1], s.points[i + 2], s.points[(i + 3) % n]};
-      g.AddBezier(c);
-    }
-    (void)g.EndShape();
+    fill_shape(g, s);
     if (s.outlined) {
+      const size_t n = s.points.size();
       g.SetColorRGBA(0, 0, 0, 255);
       for (size_t i = 0; i < n; i += 3) {
         const QK_Vector2 c[4] = {s.points[i], s.points[i + 1], s.points[i + 2], s.points[(i + 3) % n]};
@@ -230,14 +235,21 @@ void BM_PixmanOver(benchmark::State& state) {
 
 // ---- complexity runs -----------------------------------------------------------------------------
 
+// A square buffer of grey pixels over `pixels`.
+QK_PixelBuffer square(int side, std::vector<uint8_t>* pixels) {
+  pixels->assign(size_t(side) * side * 4, 90);
+  QK_PixelBuffer b;
+  b.data = pixels->data();
+  b.width = b.height = side;
+  b.rowBytes = side * 4;
+  return b;
+}
+
 // Gaussian blur over square images of growing side: linear in the pixel count.
 void BM_GaussianBlurSize(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
-  std::vector<uint8_t> px(size_t(side) * side * 4, 90);
-  QK_PixelBuffer b;
-  b.data = px.data();
-  b.width = b.height = side;
-  b.rowBytes = side * 4;
+  std::vector<uint8_t> px;
+  const QK_PixelBuffer b = square(side, &px);
   for (auto _ : state)
     QK_Pixels::GaussianBlur(b, 3.0f);
   state.SetComplexityN(int64_t(side) * side);
@@ -245,11 +257,8 @@ void BM_GaussianBlurSize(benchmark::State& state) {
 
 // Gaussian blur of one image with growing sigma: linear in the kernel radius.
 void BM_GaussianBlurSigma(benchmark::State& state) {
-  std::vector<uint8_t> px(size_t(256) * 256 * 4, 90);
-  QK_PixelBuffer b;
-  b.data = px.data();
-  b.width = b.height = 256;
-  b.rowBytes = 256 * 4;
+  std::vector<uint8_t> px;
+  const QK_PixelBuffer b = square(256, &px);
   for (auto _ : state)
     QK_Pixels::GaussianBlur(b, static_cast<float>(state.range(0)));
   state.SetComplexityN(state.range(0));
@@ -257,11 +266,8 @@ void BM_GaussianBlurSigma(benchmark::State& state) {
 
 // Box blur with a growing window: running sums keep it flat.
 void BM_BoxBlurWindow(benchmark::State& state) {
-  std::vector<uint8_t> px(size_t(256) * 256 * 4, 90);
-  QK_PixelBuffer b;
-  b.data = px.data();
-  b.width = b.height = 256;
-  b.rowBytes = 256 * 4;
+  std::vector<uint8_t> px;
+  const QK_PixelBuffer b = square(256, &px);
   for (auto _ : state)
     QK_Pixels::BoxBlur(b, static_cast<int32_t>(state.range(0)));
   state.SetComplexityN(state.range(0));
@@ -269,12 +275,8 @@ void BM_BoxBlurWindow(benchmark::State& state) {
 
 // Median with a growing radius: sliding histograms make it linear in the radius.
 void BM_MedianRadius(benchmark::State& state) {
-  std::vector<uint8_t> px(size_t(128) * 128 * 4, 90), out(px.size());
-  QK_PixelBuffer b, d;
-  b.data = px.data();
-  d.data = out.data();
-  b.width = b.height = d.width = d.height = 128;
-  b.rowBytes = d.rowBytes = 128 * 4;
+  std::vector<uint8_t> px, out;
+  const QK_PixelBuffer b = square(128, &px), d = square(128, &out);
   for (auto _ : state)
     QK_Pixels::MedianFilter(b, d, static_cast<int32_t>(state.range(0)));
   state.SetComplexityN(state.range(0));
@@ -290,17 +292,8 @@ void BM_FillShapeCount(benchmark::State& state) {
   const auto& shapes = scene();
   const int64_t count = state.range(0);
   for (auto _ : state) {
-    for (int64_t k = 0; k < count; ++k) {
-      const Shape& s = shapes[static_cast<size_t>(k)];
-      const size_t n = s.points.size();
-      g.SetColor(s.colour);
-      g.BeginShape();
-      for (size_t i = 0; i < n; i += 3) {
-        const QK_Vector2 c[4] = {s.points[i], s.points[i + 1], s.points[i + 2], s.points[(i + 3) % n]};
-        g.AddBezier(c);
-      }
-      (void)g.EndShape();
-    }
+    for (int64_t k = 0; k < count; ++k)
+      fill_shape(g, shapes[static_cast<size_t>(k)]);
   }
   state.SetComplexityN(count);
 }

@@ -225,3 +225,21 @@ int32_t QK_Graphics::CurveSteps(const QK_Vector2 p[4]) const {
   n = std::max(n, 2);
   return std::max(2, std::min(n, fMaxCurveSteps));
 }
+
+int32_t QK_Graphics::Homogeneous(const QK_Vector2 p[4], float P[4][4]) const {
+  int32_t behind = 0;
+  for (int i = 0; i < 4; ++i) {
+    const float v[4] = {p[i].x, p[i].y, 0.0f, 1.0f};
+    Matrix().TransformVector4(v, P[i]);
+    if (P[i][3] < 1e-6f)
+      ++behind;
+  }
+  return behind;
+}
+
+void QK_Graphics::ProjectPoints(const float P[4][4], float margin, QK_Vector2 q[4]) {
+  for (int i = 0; i < 4; ++i) {
+    q[i].Set(P[i][0] / P[i][3], P[i][1] / P[i][3]);
+    GrowBounds(q[i].x, q[i].y, margin);
+  }
+}

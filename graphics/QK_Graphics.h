@@ -207,6 +207,11 @@ class QK_Graphics {
   QK_Vector2 JitterOffset(const QK_Vector2& p, float t) const;
   void GrowBounds(float x, float y, float margin);
   int32_t CurveSteps(const QK_Vector2 p[4]) const;
+  // The four control points multiplied by the current matrix; the result counts those with
+  // w below 1e-6 (behind the eye).
+  int32_t Homogeneous(const QK_Vector2 p[4], float P[4][4]) const;
+  // Divides visible homogeneous points by w and grows the tracked bounds by each.
+  void ProjectPoints(const float P[4][4], float margin, QK_Vector2 q[4]);
   void FillShapeSolid();
   void FillShapeMasked();
   void FillShapeStippled();
@@ -220,6 +225,8 @@ class QK_Graphics {
   void Plot(int32_t x, int32_t y) { WritePixelForm(fBuffer.At(x, y)); }
   void Bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t stamp);
   void CircleArcs(float cx, float cy, float rx, float ry, QK_Vector2 arcs[4][4]) const;
+  // The arcs of a circle of a pixel radius around a projected world point; false behind the eye.
+  bool PixelCircleArcs(const QK_Vector2& centre, int32_t radius, QK_Vector2 arcs[4][4]) const;
 
   QK_PixelBuffer fBuffer;
   QK_PixelBuffer fClipBuffer;

@@ -2,6 +2,7 @@
 
 #include "graphics/QK_Graphics.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_PixelOps.h"
 #include "graphics/raster/QK_Raster.h"
 
@@ -126,27 +127,15 @@ void QK_Graphics::SelectionRect(QK_Rect r, bool invertInside) {
 }
 
 void QK_Graphics::DottedInvertHLine(int32_t x0, int32_t x1, int32_t y) {
-  if (!HasPixels() || y < fClipRect.top || y > fClipRect.bottom)
+  if (!HasPixels() || !qk_graphics::clip_run(x0, x1, y, fClipRect.top, fClipRect.bottom, fClipRect.left, fClipRect.right))
     return;
-  if ((x0 < fClipRect.left && x1 < fClipRect.left) || (x0 > fClipRect.right && x1 > fClipRect.right))
-    return;
-  if (x1 < x0)
-    std::swap(x0, x1);
-  x0 = std::max(x0, fClipRect.left);
-  x1 = std::min(x1, fClipRect.right);
   for (int32_t x = x0; x <= x1; x += 2)
     invert_pixel(fBuffer.At(x, y), fBuffer.bytesPerPixel);
 }
 
 void QK_Graphics::DottedInvertVLine(int32_t y0, int32_t y1, int32_t x) {
-  if (!HasPixels() || x < fClipRect.left || x > fClipRect.right)
+  if (!HasPixels() || !qk_graphics::clip_run(y0, y1, x, fClipRect.left, fClipRect.right, fClipRect.top, fClipRect.bottom))
     return;
-  if ((y0 < fClipRect.top && y1 < fClipRect.top) || (y0 > fClipRect.bottom && y1 > fClipRect.bottom))
-    return;
-  if (y1 < y0)
-    std::swap(y0, y1);
-  y0 = std::max(y0, fClipRect.top);
-  y1 = std::min(y1, fClipRect.bottom);
   for (int32_t y = y0; y <= y1; y += 2)
     invert_pixel(fBuffer.At(x, y), fBuffer.bytesPerPixel);
 }
@@ -197,28 +186,30 @@ void QK_Graphics::AddCircle(const QK_Vector2& c, float radius) {
     AddBezier(arc);
 }
 
-void QK_Graphics::FrameCirclePixelRadius(const QK_Vector2& c, int32_t radius) {
+bool QK_Graphics::PixelCircleArcs(const QK_Vector2& c, int32_t radius, QK_Vector2 arcs[4][4]) const {
   const float in[4] = {c.x, c.y, 0.0f, 1.0f};
   float out[4];
   Matrix().TransformVector4(in, out);
   if (out[3] < 1e-6f)
+    return false;
+  CircleArcs(out[0] / out[3], out[1] / out[3], static_cast<float>(radius), static_cast<float>(radius), arcs);
+  return true;
+}
+
+void QK_Graphics::FrameCirclePixelRadius(const QK_Vector2& c, int32_t radius) {
+  QK_Vector2 arcs[4][4];
+  if (!PixelCircleArcs(c, radius, arcs))
     return;
   FlagScope noJitter(fJitter, false);
-  QK_Vector2 arcs[4][4];
-  CircleArcs(out[0] / out[3], out[1] / out[3], static_cast<float>(radius), static_cast<float>(radius), arcs);
   for (auto& arc : arcs)
     DrawSegment(arc);
 }
 
 void QK_Graphics::FillCirclePixelRadius(const QK_Vector2& c, int32_t radius) {
-  const float in[4] = {c.x, c.y, 0.0f, 1.0f};
-  float out[4];
-  Matrix().TransformVector4(in, out);
-  if (out[3] < 1e-6f)
+  QK_Vector2 arcs[4][4];
+  if (!PixelCircleArcs(c, radius, arcs))
     return;
   FlagScope noJitter(fJitter, false);
-  QK_Vector2 arcs[4][4];
-  CircleArcs(out[0] / out[3], out[1] / out[3], static_cast<float>(radius), static_cast<float>(radius), arcs);
   BeginShape();
   for (auto& arc : arcs)
     AddShapeBezier(arc);
@@ -247,12 +238,18 @@ void corner_arcs(const QK_Rect& rc, float r, QK_Vector2 arcs[4][4]) {
 
 }  // namespace
 
+// Runs draw with smoothing switched off through the setter (so variants see it), then restores it.
+template <class F>
+static void without_smoothing(QK_Graphics& g, F draw) {
+  const bool smoothing = g.Smoothing();
+  g.SetSmoothing(false);
+  draw();
+  g.SetSmoothing(smoothing);
+}
+
 void QK_Graphics::FrameRoundedRect(QK_Rect rc, int32_t radius) {
   if (radius <= 0) {
-    const bool smoothing = fSmoothing;
-    SetSmoothing(false);
-    FrameRect(rc);
-    SetSmoothing(smoothing);
+    without_smoothing(*this, [&] { FrameRect(rc); });
     return;
   }
   FlagScope noJitter(fJitter, false);
@@ -261,23 +258,19 @@ void QK_Graphics::FrameRoundedRect(QK_Rect rc, int32_t radius) {
   corner_arcs(rc, r, arcs);
   for (auto& arc : arcs)
     DrawBezier(arc);
-  const bool smoothing = fSmoothing;
-  SetSmoothing(false);
   const float l = static_cast<float>(rc.left), t = static_cast<float>(rc.top);
   const float rt = static_cast<float>(rc.right), b = static_cast<float>(rc.bottom);
-  DrawLine(l + r, t, rt - r, t);
-  DrawLine(l + r, b, rt - r, b);
-  DrawLine(l, t + r, l, b - r);
-  DrawLine(rt, t + r, rt, b - r);
-  SetSmoothing(smoothing);
+  without_smoothing(*this, [&] {
+    DrawLine(l + r, t, rt - r, t);
+    DrawLine(l + r, b, rt - r, b);
+    DrawLine(l, t + r, l, b - r);
+    DrawLine(rt, t + r, rt, b - r);
+  });
 }
 
 void QK_Graphics::FillRoundedRect(QK_Rect rc, int32_t radius) {
   if (radius <= 0) {
-    const bool smoothing = fSmoothing;
-    SetSmoothing(false);
-    FillRect(rc);
-    SetSmoothing(smoothing);
+    without_smoothing(*this, [&] { FillRect(rc); });
     return;
   }
   FlagScope noJitter(fJitter, false);

@@ -3,6 +3,7 @@
 
 #include "graphics/QK_Graphics.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_BlendTables.h"
 #include "graphics/pixels/QK_Coverage.h"
 
@@ -26,6 +27,18 @@ QK_Vector2 bezier(const QK_Vector2 p[4], float u) {
 QK_Vector2 tangent(const QK_Vector2 p[4], float t) {
   const float curve[8] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y};
   return QK_BezierTangent(t, curve);
+}
+
+// The box of four control points.
+void control_box(const QK_Vector2 p[4], float* minX, float* minY, float* maxX, float* maxY) {
+  *minX = *maxX = p[0].x;
+  *minY = *maxY = p[0].y;
+  for (int i = 1; i < 4; ++i) {
+    *minX = std::min(*minX, p[i].x);
+    *maxX = std::max(*maxX, p[i].x);
+    *minY = std::min(*minY, p[i].y);
+    *maxY = std::max(*maxY, p[i].y);
+  }
 }
 
 QK_Vector2 unit_normal(const QK_Vector2& d) {
@@ -83,19 +96,9 @@ void QK_Graphics::DrawBezier(const QK_Vector2 p[4]) {
     return;
   }
   float P[4][4];
-  bool visible = true;
-  for (int i = 0; i < 4; ++i) {
-    const float v[4] = {p[i].x, p[i].y, 0.0f, 1.0f};
-    Matrix().TransformVector4(v, P[i]);
-    visible = visible && P[i][3] >= 1e-6f;
-  }
-  if (visible) {
+  if (Homogeneous(p, P) == 0) {
     QK_Vector2 q[4];
-    const float margin = fPenWidth * 0.5f + (fJitter ? fJitterAmplitude : 0.0f);
-    for (int i = 0; i < 4; ++i) {
-      q[i].Set(P[i][0] / P[i][3], P[i][1] / P[i][3]);
-      GrowBounds(q[i].x, q[i].y, margin);
-    }
+    ProjectPoints(P, fPenWidth * 0.5f + (fJitter ? fJitterAmplitude : 0.0f), q);
     DrawSegment(q);
     return;
   }
@@ -104,11 +107,8 @@ void QK_Graphics::DrawBezier(const QK_Vector2 p[4]) {
   const int32_t L = std::max(1, fMaxCurveSteps);
   float prev[4] = {P[0][0], P[0][1], P[0][2], P[0][3]};
   for (int32_t k = 1; k <= L; ++k) {
-    const float u = static_cast<float>(k) / L, v = 1.0f - u;
-    const float w[4] = {v * v * v, 3.0f * u * v * v, 3.0f * u * u * v, u * u * u};
     float cur[4];
-    for (int c = 0; c < 4; ++c)
-      cur[c] = w[0] * P[0][c] + w[1] * P[1][c] + w[2] * P[2][c] + w[3] * P[3][c];
+    qk_graphics::homogeneous_bezier(P, static_cast<float>(k) / L, cur);
     const float c0 = prev[3] - prev[2], c1 = cur[3] - cur[2];
     const float* a = nullptr;
     float b[4];
@@ -145,22 +145,12 @@ void QK_Graphics::DrawFatBezier(const QK_Vector2 curve[4], float w0, float w1, f
     }
   }
   float P[4][4];
-  int32_t behind = 0;
-  for (int i = 0; i < 4; ++i) {
-    const float v[4] = {curve[i].x, curve[i].y, 0.0f, 1.0f};
-    Matrix().TransformVector4(v, P[i]);
-    if (P[i][3] < 1e-6f)
-      ++behind;
-  }
+  const int32_t behind = Homogeneous(curve, P);
   if (behind == 4)
     return;
   if (behind == 0) {
     QK_Vector2 q[4];
-    const float margin = std::max(w0, w1) / 2.0f + (fJitter ? fJitterAmplitude : 0.0f);
-    for (int i = 0; i < 4; ++i) {
-      q[i].Set(P[i][0] / P[i][3], P[i][1] / P[i][3]);
-      GrowBounds(q[i].x, q[i].y, margin);
-    }
+    ProjectPoints(P, std::max(w0, w1) / 2.0f + (fJitter ? fJitterAmplitude : 0.0f), q);
     DrawFatSegment(q, w0, w1, t0, t1);
     return;
   }
@@ -173,12 +163,7 @@ void QK_Graphics::DrawFatBezier(const QK_Vector2 curve[4], float w0, float w1, f
   w0 = std::max(0.0f, w0 - 2.0f);
   w1 = std::max(0.0f, w1 - 2.0f);
   const int32_t n = std::max(2, fMaxCurveSteps);
-  auto at = [&](float u, float out[4]) {
-    const float v = 1.0f - u;
-    const float w[4] = {v * v * v, 3.0f * u * v * v, 3.0f * u * u * v, u * u * u};
-    for (int c = 0; c < 4; ++c)
-      out[c] = w[0] * P[0][c] + w[1] * P[1][c] + w[2] * P[2][c] + w[3] * P[3][c];
-  };
+  auto at = [&](float u, float out[4]) { qk_graphics::homogeneous_bezier(P, u, out); };
   float prev[4];
   at(0.0f, prev);
   bool started = false;
@@ -261,39 +246,21 @@ void QK_Graphics::DrawScreenLine(float x0, float y0, float x1, float y1, float t
 }
 
 void QK_Graphics::Bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t stamp) {
-  const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  const int32_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  const bool xMajor = dx >= dy;
-  const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-  int32_t d = 2 * minor - major;
-  int32_t x = x0, y = y0;
   const int32_t h = stamp / 2;
-  for (int32_t i = 0; i <= major; ++i) {
+  qk_graphics::bresenham_walk(x0, y0, x1, y1, true, [&](int32_t x, int32_t y) {
     if (stamp <= 1) {
       Plot(x, y);
-    } else {
-      // The outline of a stamp x stamp square with its top-left at (x - h, y - h).
-      const int32_t left = x - h, top = y - h, right = left + stamp - 1, bottom = top + stamp - 1;
-      for (int32_t k = 0; k < stamp; ++k) {
-        Plot(left + k, top);
-        Plot(right, top + k);
-        Plot(right - k, bottom);
-        Plot(left, bottom - k);
-      }
+      return;
     }
-    if (d >= 0) {
-      if (xMajor)
-        y += sy;
-      else
-        x += sx;
-      d -= 2 * major;
+    // The outline of a stamp x stamp square with its top-left at (x - h, y - h).
+    const int32_t left = x - h, top = y - h, right = left + stamp - 1, bottom = top + stamp - 1;
+    for (int32_t k = 0; k < stamp; ++k) {
+      Plot(left + k, top);
+      Plot(right, top + k);
+      Plot(right - k, bottom);
+      Plot(left, bottom - k);
     }
-    if (xMajor)
-      x += sx;
-    else
-      y += sy;
-    d += 2 * minor;
-  }
+  });
 }
 
 void QK_Graphics::PixelLineTo(int32_t x, int32_t y) {
@@ -479,27 +446,17 @@ void QK_Graphics::DrawPixelLineAA(const QK_PixelLineSetup& s) {
 }
 
 void QK_Graphics::HorizontalLine(int32_t x0, int32_t x1, int32_t y) {
-  if (!HasPixels() || fBuffer.bytesPerPixel == 3 || y < fClipRect.top || y > fClipRect.bottom)
+  if (!HasPixels() || fBuffer.bytesPerPixel == 3 ||
+      !qk_graphics::clip_run(x0, x1, y, fClipRect.top, fClipRect.bottom, fClipRect.left, fClipRect.right))
     return;
-  if ((x0 < fClipRect.left && x1 < fClipRect.left) || (x0 > fClipRect.right && x1 > fClipRect.right))
-    return;
-  if (x1 < x0)
-    std::swap(x0, x1);
-  x0 = std::max(x0, fClipRect.left);
-  x1 = std::min(x1, fClipRect.right);
   for (int32_t x = x0; x <= x1; ++x)
     Plot(x, y);
 }
 
 void QK_Graphics::VerticalLine(int32_t y0, int32_t y1, int32_t x) {
-  if (!HasPixels() || fBuffer.bytesPerPixel == 3 || x < fClipRect.left || x > fClipRect.right)
+  if (!HasPixels() || fBuffer.bytesPerPixel == 3 ||
+      !qk_graphics::clip_run(y0, y1, x, fClipRect.left, fClipRect.right, fClipRect.top, fClipRect.bottom))
     return;
-  if ((y0 < fClipRect.top && y1 < fClipRect.top) || (y0 > fClipRect.bottom && y1 > fClipRect.bottom))
-    return;
-  if (y1 < y0)
-    std::swap(y0, y1);
-  y0 = std::max(y0, fClipRect.top);
-  y1 = std::min(y1, fClipRect.bottom);
   for (int32_t y = y0; y <= y1; ++y)
     Plot(x, y);
 }
@@ -513,13 +470,8 @@ void QK_Graphics::DrawSegment(const QK_Vector2 p[4]) {
     DrawFatSegment(p, static_cast<float>(fPenWidth), static_cast<float>(fPenWidth), -1.0f, 2.0f);
     return;
   }
-  float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-  for (int i = 1; i < 4; ++i) {
-    minX = std::min(minX, p[i].x);
-    maxX = std::max(maxX, p[i].x);
-    minY = std::min(minY, p[i].y);
-    maxY = std::max(maxY, p[i].y);
-  }
+  float minX, minY, maxX, maxY;
+  control_box(p, &minX, &minY, &maxX, &maxY);
   if (!(std::fabs(minX) < 1e9f && std::fabs(maxX) < 1e9f && std::fabs(minY) < 1e9f && std::fabs(maxY) < 1e9f))
     return;
   auto lo = [](float v) { int32_t i = static_cast<int32_t>(v); return v < 0 ? i - 1 : i; };
@@ -539,13 +491,8 @@ void QK_Graphics::DrawSegment(const QK_Vector2 p[4]) {
 void QK_Graphics::DrawFatSegment(const QK_Vector2 p[4], float w0, float w1, float t0, float t1) {
   if (!HasPixels())
     return;
-  float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
-  for (int i = 1; i < 4; ++i) {
-    minX = std::min(minX, p[i].x);
-    maxX = std::max(maxX, p[i].x);
-    minY = std::min(minY, p[i].y);
-    maxY = std::max(maxY, p[i].y);
-  }
+  float minX, minY, maxX, maxY;
+  control_box(p, &minX, &minY, &maxX, &maxY);
   if (minX > fBuffer.width || minY > fBuffer.height || maxX < 0.0f || maxY < 0.0f)
     return;
   BeginShape();

@@ -3,6 +3,7 @@
 
 #include "graphics/QK_Graphics.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/QK_PreciseRasterizer_p.h"
 #include "graphics/pixels/QK_Coverage.h"
 
@@ -106,32 +107,16 @@ void QK_Graphics::AddBezier(const QK_Vector2 p[4]) {
     return;
   }
   float P[4][4];
-  bool visible = true;
-  for (int i = 0; i < 4; ++i) {
-    const float v[4] = {p[i].x, p[i].y, 0.0f, 1.0f};
-    Matrix().TransformVector4(v, P[i]);
-    if (P[i][3] < 1e-6f)
-      visible = false;
-  }
-  if (visible) {
+  if (Homogeneous(p, P) == 0) {
     QK_Vector2 q[4];
-    const float margin = fPenWidth * 0.5f + (fJitter ? fJitterAmplitude : 0.0f);
-    for (int i = 0; i < 4; ++i) {
-      q[i].Set(P[i][0] / P[i][3], P[i][1] / P[i][3]);
-      GrowBounds(q[i].x, q[i].y, margin);
-    }
+    ProjectPoints(P, fPenWidth * 0.5f + (fJitter ? fJitterAmplitude : 0.0f), q);
     AddShapeBezier(q);
     return;
   }
   // The curve passes behind the eye: sample it homogeneously and keep the visible pieces.
   fShapeClipped = true;
   const int32_t L = std::max(1, fMaxCurveSteps);
-  auto at = [&](float u, float out[4]) {
-    const float v = 1.0f - u;
-    const float w[4] = {v * v * v, 3.0f * u * v * v, 3.0f * u * u * v, u * u * u};
-    for (int k = 0; k < 4; ++k)
-      out[k] = w[0] * P[0][k] + w[1] * P[1][k] + w[2] * P[2][k] + w[3] * P[3][k];
-  };
+  auto at = [&](float u, float out[4]) { qk_graphics::homogeneous_bezier(P, u, out); };
   float prev[4];
   std::copy(P[0], P[0] + 4, prev);
   int32_t edges = 0, crossings = 0, crossingPiece = -1, lastVisiblePiece = -1;

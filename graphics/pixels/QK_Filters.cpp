@@ -275,23 +275,10 @@ void BoxBlur(const QK_PixelBuffer& b, int32_t size) {
   if (!usable(b))
     return;
   const int32_t n = BoxWindow(size);
-  const int32_t longest = std::max(b.width, b.height);
-  std::vector<int32_t> line(static_cast<size_t>(longest) * 4);
-  // Rows twice, then columns twice.
-  for (int pass = 0; pass < 2; ++pass) {
-    const int32_t lines = pass == 0 ? b.height : b.width, len = pass == 0 ? b.width : b.height;
-    for (int32_t l = 0; l < lines; ++l) {
-      auto px = [&](int32_t i) { return pass == 0 ? b.At(i, l) : b.At(l, i); };
-      for (int32_t i = 0; i < len; ++i)
-        for (int c = 0; c < 4; ++c)
-          line[static_cast<size_t>(i) * 4 + c] = px(i)[c];
-      box_pass(line.data(), len, 4, n);
-      box_pass(line.data(), len, 4, n);
-      for (int32_t i = 0; i < len; ++i)
-        for (int c = 0; c < 4; ++c)
-          px(i)[c] = static_cast<uint8_t>(line[static_cast<size_t>(i) * 4 + c]);
-    }
-  }
+  separable(b, 0, 4, [n](int32_t* line, int32_t len, int count) {
+    box_pass(line, len, count, n);
+    box_pass(line, len, count, n);
+  });
 }
 
 void BoxBlurAlpha(const QK_PixelBuffer& b, int32_t size) {
@@ -323,29 +310,21 @@ void GaussianBlur(const QK_PixelBuffer& b, float sigma) {
   for (float& v : w)
     v /= total;
   const int32_t r = static_cast<int32_t>(w.size() / 2);
-  const int32_t longest = std::max(b.width, b.height);
-  std::vector<float> src(static_cast<size_t>(longest) * 4);
-  for (int pass = 0; pass < 2; ++pass) {
-    const int32_t lines = pass == 0 ? b.height : b.width, len = pass == 0 ? b.width : b.height;
-    for (int32_t l = 0; l < lines; ++l) {
-      auto px = [&](int32_t i) { return pass == 0 ? b.At(i, l) : b.At(l, i); };
-      for (int32_t i = 0; i < len; ++i)
+  std::vector<float> src;
+  separable(b, 0, 4, [&](int32_t* line, int32_t len, int count) {
+    src.assign(line, line + static_cast<size_t>(len) * count);
+    for (int32_t i = 0; i < len; ++i) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int32_t k = -r; k <= r; ++k) {
+        const float* s4 = &src[static_cast<size_t>(std::clamp(i + k, 0, len - 1)) * 4];
+        const float wk = w[static_cast<size_t>(k + r)];
         for (int c = 0; c < 4; ++c)
-          src[static_cast<size_t>(i) * 4 + c] = px(i)[c];
-      for (int32_t i = 0; i < len; ++i) {
-        float acc[4] = {0, 0, 0, 0};
-        for (int32_t k = -r; k <= r; ++k) {
-          const float* s = &src[static_cast<size_t>(std::clamp(i + k, 0, len - 1)) * 4];
-          const float wk = w[static_cast<size_t>(k + r)];
-          for (int c = 0; c < 4; ++c)
-            acc[c] += wk * s[c];
-        }
-        uint8_t* d = px(i);
-        for (int c = 0; c < 4; ++c)
-          d[c] = static_cast<uint8_t>(std::nearbyint(std::min(acc[c], 255.0f)));
+          acc[c] += wk * s4[c];
       }
+      for (int c = 0; c < 4; ++c)
+        line[static_cast<size_t>(i) * 4 + c] = static_cast<int32_t>(std::nearbyint(std::min(acc[c], 255.0f)));
     }
-  }
+  });
 }
 
 void GaussianBlurAlpha(const QK_PixelBuffer& b, float sigma) {

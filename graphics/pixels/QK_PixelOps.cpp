@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace QK_Pixels {
@@ -249,26 +250,30 @@ int32_t SubBuffer(const QK_PixelBuffer& src, QK_Rect rect, QK_PixelBuffer* out, 
 // Rotating and flipping
 // =================================================================================================
 
-void RotateClockwiseInto(const QK_PixelBuffer& src, const QK_PixelBuffer& dest) {
+namespace {
+
+// dest(row i, column j) = b(source(i, j)); dest must be b turned by a quarter.
+template <class Source>
+void rotate_into(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, Source source) {
   const QK_PixelBuffer b = Packed(src);
   if (!b.data || !dest.data || dest.bytesPerPixel != b.bytesPerPixel || dest.width > b.height ||
       dest.height > b.width)
     return;
-  const int32_t bpp = b.bytesPerPixel;
   for (int32_t i = 0; i < dest.height; ++i)
-    for (int32_t j = 0; j < dest.width; ++j)
-      std::memcpy(dest.At(j, i), b.At(i, b.height - 1 - j), bpp);
+    for (int32_t j = 0; j < dest.width; ++j) {
+      const auto [x, y] = source(b, i, j);
+      std::memcpy(dest.At(j, i), b.At(x, y), static_cast<size_t>(b.bytesPerPixel));
+    }
+}
+
+}  // namespace
+
+void RotateClockwiseInto(const QK_PixelBuffer& src, const QK_PixelBuffer& dest) {
+  rotate_into(src, dest, [](const QK_PixelBuffer& b, int32_t i, int32_t j) { return std::pair(i, b.height - 1 - j); });
 }
 
 void RotateCounterClockwiseInto(const QK_PixelBuffer& src, const QK_PixelBuffer& dest) {
-  const QK_PixelBuffer b = Packed(src);
-  if (!b.data || !dest.data || dest.bytesPerPixel != b.bytesPerPixel || dest.width > b.height ||
-      dest.height > b.width)
-    return;
-  const int32_t bpp = b.bytesPerPixel;
-  for (int32_t i = 0; i < dest.height; ++i)
-    for (int32_t j = 0; j < dest.width; ++j)
-      std::memcpy(dest.At(j, i), b.At(b.width - 1 - i, j), bpp);
+  rotate_into(src, dest, [](const QK_PixelBuffer& b, int32_t i, int32_t j) { return std::pair(b.width - 1 - i, j); });
 }
 
 void FlipHorizontal(const QK_PixelBuffer& b) {

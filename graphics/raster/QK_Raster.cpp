@@ -85,31 +85,27 @@ void QK_Raster::SetColor(int32_t r, int32_t g, int32_t b) {
   fColorIndex = fPaletteLookup ? fPaletteLookup[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)] : 0;
 }
 
-void QK_Raster::SetTexture(const QK_PixelBuffer* texture) {
-  if (!texture || !texture->data) {
-    fTexture = QK_PixelBuffer();
-    fTexture.data = nullptr;
-    fTextureRows.clear();
+namespace {
+
+// Attaches a buffer (null or no data: detaches) and fills its row-pointer table.
+void attach_rows(const QK_PixelBuffer* from, QK_PixelBuffer* to, std::vector<uint8_t*>* rows) {
+  if (!from || !from->data) {
+    *to = QK_PixelBuffer();
+    to->data = nullptr;
+    rows->clear();
     return;
   }
-  fTexture = QK_Pixels::Packed(*texture);
-  fTextureRows.resize(static_cast<size_t>(std::max(0, fTexture.height)));
-  for (int32_t y = 0; y < fTexture.height; ++y)
-    fTextureRows[static_cast<size_t>(y)] = fTexture.At(0, y);
+  *to = QK_Pixels::Packed(*from);
+  rows->resize(static_cast<size_t>(std::max(0, to->height)));
+  for (int32_t y = 0; y < to->height; ++y)
+    (*rows)[static_cast<size_t>(y)] = to->At(0, y);
 }
 
-void QK_Raster::SetMaskImage(const QK_PixelBuffer* mask) {
-  if (!mask || !mask->data) {
-    fMask = QK_PixelBuffer();
-    fMask.data = nullptr;
-    fMaskRows.clear();
-    return;
-  }
-  fMask = QK_Pixels::Packed(*mask);
-  fMaskRows.resize(static_cast<size_t>(std::max(0, fMask.height)));
-  for (int32_t y = 0; y < fMask.height; ++y)
-    fMaskRows[static_cast<size_t>(y)] = fMask.At(0, y);
-}
+}  // namespace
+
+void QK_Raster::SetTexture(const QK_PixelBuffer* texture) { attach_rows(texture, &fTexture, &fTextureRows); }
+
+void QK_Raster::SetMaskImage(const QK_PixelBuffer* mask) { attach_rows(mask, &fMask, &fMaskRows); }
 
 // =================================================================================================
 // QK_Raster - preparation and edge walking

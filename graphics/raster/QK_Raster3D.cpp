@@ -1,5 +1,6 @@
 #include "graphics/raster/QK_Raster3D.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_BlendTables.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
@@ -265,14 +266,11 @@ void QK_Raster3D::DrawLine(const QK_RasterPolygon& poly) {
     pz[i] = std::clamp(v[P::kZ] * q * 32768.0f, -32768.0f, 32768.0f);
   }
   const int32_t dx = std::abs(px[1] - px[0]), dy = std::abs(py[1] - py[0]);
-  const int32_t sx = px[1] >= px[0] ? 1 : -1, sy = py[1] >= py[0] ? 1 : -1;
-  const bool xMajor = dy < dx;
-  const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int32_t major = std::max(dx, dy);
   const int64_t zStep = major > 0 ? static_cast<int64_t>((pz[1] - pz[0]) / major * 65536.0f) : 0;
   int64_t z = static_cast<int64_t>(pz[0] * 65536.0f);
   const int64_t bias = 20 * 65536;
-  int32_t x = px[0], y = py[0], d = 2 * minor - major;
-  for (int32_t i = 0; i <= major; ++i) {
+  qk_graphics::bresenham_walk(px[0], py[0], px[1], py[1], false, [&](int32_t x, int32_t y) {
     if (x >= 0 && y >= 0 && x < fDest.width && y < fDest.height) {
       int32_t& stored = fDepth[static_cast<size_t>(y) * fDepthWidth + x];
       if (stored < z + bias) {
@@ -285,18 +283,6 @@ void QK_Raster3D::DrawLine(const QK_RasterPolygon& poly) {
         }
       }
     }
-    if (d >= 0) {
-      if (xMajor)
-        y += sy;
-      else
-        x += sx;
-      d -= 2 * major;
-    }
-    if (xMajor)
-      x += sx;
-    else
-      y += sy;
-    d += 2 * minor;
     z += zStep;
-  }
+  });
 }
