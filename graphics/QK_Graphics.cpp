@@ -7,6 +7,7 @@
 
 #include "foundation/QK_Math.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool& QK_OpenShapeFlag() {
@@ -177,9 +178,7 @@ rgb_color QK_Graphics::GetPixel(int32_t x, int32_t y, bool raw) const {
 
 int32_t QK_Graphics::GetPixelBuffer(QK_PixelBuffer* out, QK_Rect rect) const {
   *out = fBuffer;
-  const int32_t s = fPixelScaling;
-  if (s > 1)
-    rect.Set(rect.left * s, rect.top * s, s * (rect.right + 1) - 1, rect.top * s + (rect.bottom - rect.top + 1) * s - 1);
+  rect = ScaledViewRect(rect);
   const QK_Rect bounds(0, 0, fBuffer.width - 1, fBuffer.height - 1);
   if (!bounds.Intersect(rect))
     return QK_Pixels::kBadRect;
@@ -189,6 +188,16 @@ int32_t QK_Graphics::GetPixelBuffer(QK_PixelBuffer* out, QK_Rect rect) const {
   out->width = rect.Width();
   out->height = rect.Height();
   return 0;
+}
+
+QK_Rect QK_Graphics::ScaledViewRect(const QK_Rect& r) const {
+  const int64_t s = fPixelScaling;
+  if (s <= 1)
+    return r;
+  // In 64 bits and clamped, so that no rect overflows on its way to the buffer.
+  auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -1000000000, 1000000000)); };
+  return QK_Rect(fit(r.left * s), fit(r.top * s), fit(s * (int64_t(r.right) + 1) - 1),
+                 fit(r.top * s + (int64_t(r.bottom) - r.top + 1) * s - 1));
 }
 
 // =================================================================================================

@@ -224,6 +224,8 @@ class QK_Graphics {
   void BlendPixel(uint8_t* p, uint8_t coverage) const;
   void Plot(int32_t x, int32_t y) { WritePixelForm(fBuffer.At(x, y)); }
   void Bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t stamp);
+  // A rect of view pixels as buffer pixels (times the pixel scaling).
+  QK_Rect ScaledViewRect(const QK_Rect& r) const;
   void CircleArcs(float cx, float cy, float rx, float ry, QK_Vector2 arcs[4][4]) const;
   // The arcs of a circle of a pixel radius around a projected world point; false behind the eye.
   bool PixelCircleArcs(const QK_Vector2& centre, int32_t radius, QK_Vector2 arcs[4][4]) const;

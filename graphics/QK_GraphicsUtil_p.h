@@ -8,6 +8,15 @@
 
 namespace qk_graphics {
 
+// Rounds half away from zero into the range any buffer coordinate can use: values beyond
+// +-1e9 are clamped first and NaN becomes 0, so a wild coordinate never overflows an int.
+inline int32_t round_px(float v) {
+  if (!(v == v))
+    return 0;
+  v = std::clamp(v, -1e9f, 1e9f);
+  return static_cast<int32_t>(v > 0.0f ? v + 0.5f : v - 0.5f);
+}
+
 // A run a0..a1 along a row or column at position `at`: false when `at` lies outside lo..hi of
 // the crossing axis or the run lies wholly on one side of first..last; otherwise the ends are
 // ordered and clamped to first..last.

@@ -70,7 +70,8 @@ void QK_Graphics::FillRect(QK_Rect r) {
     QK_Vector2 b(static_cast<float>(r.right), static_cast<float>(r.bottom));
     Matrix().Transform(a);
     Matrix().Transform(b);
-    QK_Rect px(Round(a.x), Round(a.y), Round(b.x), Round(b.y));
+    QK_Rect px(qk_graphics::round_px(a.x), qk_graphics::round_px(a.y), qk_graphics::round_px(b.x),
+               qk_graphics::round_px(b.y));
     if (!fClipRect.Intersect(px))
       return;
     QK_PixelBuffer part;
@@ -108,9 +109,7 @@ void QK_Graphics::DimRect(QK_Rect rect) {
 void QK_Graphics::SelectionRect(QK_Rect r, bool invertInside) {
   if (!HasPixels())
     return;
-  const int32_t s = fPixelScaling;
-  if (s > 1)
-    r.Set(r.left * s, r.top * s, s * (r.right + 1) - 1, r.top * s + (r.bottom - r.top + 1) * s - 1);
+  r = ScaledViewRect(r);
   if (invertInside && fBuffer.bytesPerPixel == 4) {
     QK_PixelBuffer part;
     if (QK_Pixels::SubBuffer(fBuffer, r, &part, false) == 0)

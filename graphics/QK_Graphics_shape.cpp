@@ -194,6 +194,9 @@ void QK_Graphics::AddShapeVertex(float x0, float y0, float x1, float y1, float t
     x1 = b.x;
     y1 = b.y;
   }
+  // An edge with a NaN end has no place: it adds nothing anywhere.
+  if (std::isnan(x0) || std::isnan(x1) || std::isnan(y0) || std::isnan(y1))
+    return;
   if (!fPreciseSmoothing) {
     const float top = fClipRect.top - 1.0f, bottom = fClipRect.bottom + 1.0f;
     if ((y0 < top && y1 < top) || (y0 > bottom && y1 > bottom))
@@ -214,9 +217,7 @@ void QK_Graphics::AddShapeVertex(float x0, float y0, float x1, float y1, float t
     fPenWidth = pen;
   }
 
-  // The row crossing table; NaN coordinates add nothing.
-  if (std::isnan(x0) || std::isnan(x1) || std::isnan(y0) || std::isnan(y1))
-    return;
+  // The row crossing table.
   x0 = std::clamp(x0, -kMaxCoordinate, kMaxCoordinate);
   x1 = std::clamp(x1, -kMaxCoordinate, kMaxCoordinate);
   y0 = std::clamp(y0, -kMaxCoordinate, kMaxCoordinate);

@@ -2,6 +2,7 @@
 
 #include "graphics/QK_Graphics.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
 #include "foundation/QK_Math.h"
@@ -90,7 +91,7 @@ void QK_Graphics::SetClipRect(const QK_Rect& world) {
   QK_Vector2 b(static_cast<float>(world.right), static_cast<float>(world.bottom));
   Matrix().Transform(a);
   Matrix().Transform(b);
-  auto fix = [](float v, int32_t max) { return std::clamp(Round(v), 0, std::max(0, max)); };
+  auto fix = [](float v, int32_t max) { return std::clamp(qk_graphics::round_px(v), 0, std::max(0, max)); };
   QK_Rect r(fix(a.x, fBuffer.width - 1), fix(a.y, fBuffer.height - 1), fix(b.x, fBuffer.width - 1),
             fix(b.y, fBuffer.height - 1));
   r.Normalize();
@@ -148,7 +149,8 @@ bool QK_Graphics::WorldToScreen(const QK_Vector2& world, QK_Point* view, float d
     return false;
   }
   const int32_t s = std::max(1, fPixelScaling);
-  view->Set(Round((out[0] / out[3] + dx) * scale) / s, Round((out[1] / out[3] + dy) * scale) / s);
+  view->Set(qk_graphics::round_px((out[0] / out[3] + dx) * scale) / s,
+            qk_graphics::round_px((out[1] / out[3] + dy) * scale) / s);
   return true;
 }
 

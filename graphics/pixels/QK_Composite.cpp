@@ -21,10 +21,10 @@ void for_overlap(const QK_PixelBuffer& srcIn, const QK_PixelBuffer& dest, int32_
   const QK_PixelBuffer src = Packed(srcIn);
   if (!src.data || !dest.data)
     return;
-  if (x >= dest.width || y >= dest.height || x + src.width <= 0 || y + src.height <= 0)
+  if (x >= dest.width || y >= dest.height || int64_t(x) + src.width <= 0 || int64_t(y) + src.height <= 0)
     return;
-  const int32_t x0 = std::max(0, x), x1 = std::min(dest.width, x + src.width);
-  const int32_t y0 = std::max(0, y), y1 = std::min(dest.height, y + src.height);
+  const int32_t x0 = std::max(0, x), x1 = static_cast<int32_t>(std::min<int64_t>(dest.width, int64_t(x) + src.width));
+  const int32_t y0 = std::max(0, y), y1 = static_cast<int32_t>(std::min<int64_t>(dest.height, int64_t(y) + src.height));
   for (int32_t row = y0; row < y1; ++row) {
     const uint8_t* s = src.At(x0 - x, row - y);
     uint8_t* d = dest.At(x0, row);
@@ -145,27 +145,39 @@ void composite_mode(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32
   });
 }
 
-// Scales src into a temporary of dest's depth and hands it to finish.
+// Scales src to width x height into a temporary of dest's depth and hands it to finish with the
+// place it goes to (x, y). A scaled picture of more than 64 M pixels is made only for the part that
+// meets dest, so the temporary never outgrows the destination.
 template <class F>
-void scaled(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t width, int32_t height,
-            bool smooth, F finish) {
-  if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
+void scaled(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t x, int32_t y, int32_t width,
+            int32_t height, bool smooth, F finish) {
+  if (width <= 0 || height <= 0 || !dest.data)
     return;
+  if (x >= dest.width || y >= dest.height || int64_t(x) + width <= 0 || int64_t(y) + height <= 0)
+    return;
+  int32_t tx = 0, ty = 0, tw = width, th = height;
+  if (int64_t(width) * height > (int64_t(1) << 26)) {
+    tx = std::max(0, x);
+    ty = std::max(0, y);
+    tw = static_cast<int32_t>(std::min<int64_t>(dest.width, int64_t(x) + width)) - tx;
+    th = static_cast<int32_t>(std::min<int64_t>(dest.height, int64_t(y) + height)) - ty;
+  }
   QK_PixelBuffer tmp;
   tmp.bytesPerPixel = dest.bytesPerPixel;
   tmp.bitsPerPixel = dest.bitsPerPixel;
-  tmp.width = width;
-  tmp.height = height;
-  tmp.rowBytes = width * dest.bytesPerPixel;
+  tmp.width = tw;
+  tmp.height = th;
+  tmp.rowBytes = tw * dest.bytesPerPixel;
   std::vector<uint8_t> pixels;
   try {
-    pixels.assign(static_cast<size_t>(tmp.rowBytes) * height, 0);
+    pixels.assign(static_cast<size_t>(tmp.rowBytes) * static_cast<size_t>(th), 0);
   } catch (const std::bad_alloc&) {
     return;
   }
   tmp.data = pixels.data();
-  CopyScaledTo(src, tmp, 0, 0, width, height, smooth);
-  finish(tmp);
+  const bool whole = tw == width && th == height;
+  CopyScaledTo(src, tmp, whole ? 0 : x - tx, whole ? 0 : y - ty, width, height, smooth);
+  finish(tmp, whole ? x : tx, whole ? y : ty);
 }
 
 }  // namespace
@@ -214,8 +226,8 @@ void CompositeScaled(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int3
     CompositeNormal(src, dest, x, y, updateAlpha);
     return;
   }
-  scaled(src, dest, width, height, smooth,
-         [&](const QK_PixelBuffer& tmp) { CompositeNormal(tmp, dest, x, y, updateAlpha); });
+  scaled(src, dest, x, y, width, height, smooth,
+         [&](const QK_PixelBuffer& tmp, int32_t px, int32_t py) { CompositeNormal(tmp, dest, px, py, updateAlpha); });
 }
 
 void CompositeTiled(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t xOffset) {
@@ -246,8 +258,8 @@ void CompositeAlphaOffsetScaled(const QK_PixelBuffer& src, const QK_PixelBuffer&
     CompositeAlphaOffset(src, dest, x, y, alphaOffset);
     return;
   }
-  scaled(src, dest, width, height, false,
-         [&](const QK_PixelBuffer& tmp) { CompositeAlphaOffset(tmp, dest, x, y, alphaOffset); });
+  scaled(src, dest, x, y, width, height, false,
+         [&](const QK_PixelBuffer& tmp, int32_t px, int32_t py) { CompositeAlphaOffset(tmp, dest, px, py, alphaOffset); });
 }
 
 void CopyWithMinAlpha(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t x, int32_t y) {
@@ -267,7 +279,8 @@ void CopyWithMinAlphaScaled(const QK_PixelBuffer& src, const QK_PixelBuffer& des
     CopyWithMinAlpha(src, dest, x, y);
     return;
   }
-  scaled(src, dest, width, height, false, [&](const QK_PixelBuffer& tmp) { CopyWithMinAlpha(tmp, dest, x, y); });
+  scaled(src, dest, x, y, width, height, false,
+         [&](const QK_PixelBuffer& tmp, int32_t px, int32_t py) { CopyWithMinAlpha(tmp, dest, px, py); });
 }
 
 void CompositeAtop(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t x, int32_t y) {

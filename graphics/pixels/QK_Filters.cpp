@@ -216,24 +216,60 @@ void ConvolveAdd(const QK_PixelBuffer& b, const QK_PixelBuffer& dest, const QK_C
 
 namespace {
 
+// The extreme (by pick) of b's alpha over a disc of radius r around every pixel, clipped to the
+// buffer. Each disc row is a window of half-width floor(sqrt(r^2 - j^2)) on one source row, taken
+// from a table of running window extremes per half-width, so the cost grows with r, not r^2.
 template <class Pick>
 void morph_alpha(const QK_PixelBuffer& b, const QK_PixelBuffer& dest, int32_t r, uint8_t start, Pick pick) {
   if (!same_size(b, dest))
     return;
-  r = std::clamp(r, 0, 1024);
-  std::vector<uint8_t> out(static_cast<size_t>(b.width) * b.height);
-  for (int32_t y = 0; y < b.height; ++y)
-    for (int32_t x = 0; x < b.width; ++x) {
-      uint8_t v = start;
-      for (int32_t j = std::max(-r, -y); j <= std::min(r, b.height - 1 - y); ++j)
-        for (int32_t i = std::max(-r, -x); i <= std::min(r, b.width - 1 - x); ++i)
-          if (i * i + j * j <= r * r)
-            v = pick(v, b.At(x + i, y + j)[3]);
-      out[static_cast<size_t>(y) * b.width + x] = v;
+  const int32_t w = b.width, h = b.height;
+  r = std::clamp(r, 0, std::max(w, h));
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h, start);
+  std::vector<int32_t> halfWidth(static_cast<size_t>(r) + 1);
+  for (int32_t j = 0; j <= r; ++j) {
+    int32_t hw = static_cast<int32_t>(std::sqrt(static_cast<double>(r) * r - static_cast<double>(j) * j));
+    while (hw * hw + j * j > r * r)
+      --hw;
+    while ((hw + 1) * (hw + 1) + j * j <= r * r)
+      ++hw;
+    halfWidth[static_cast<size_t>(j)] = hw;
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(w)), window(static_cast<size_t>(w));
+  for (int32_t sy = 0; sy < h; ++sy) {
+    for (int32_t x = 0; x < w; ++x)
+      row[static_cast<size_t>(x)] = b.At(x, sy)[3];
+    // window[x] for growing half-widths: each step widens every window by one on both sides.
+    window = row;
+    int32_t have = 0;
+    for (int32_t j = r; j >= 0; --j) {
+      const int32_t hw = halfWidth[static_cast<size_t>(j)];
+      while (have < hw) {
+        std::vector<uint8_t> wider(window);
+        for (int32_t x = 0; x < w; ++x) {
+          if (x > 0)
+            wider[static_cast<size_t>(x)] = pick(wider[static_cast<size_t>(x)], window[static_cast<size_t>(x - 1)]);
+          if (x + 1 < w)
+            wider[static_cast<size_t>(x)] = pick(wider[static_cast<size_t>(x)], window[static_cast<size_t>(x + 1)]);
+        }
+        window.swap(wider);
+        ++have;
+      }
+      // The source row sy lies at disc row offset +-j from the pixels it serves.
+      for (int32_t y : {sy - j, sy + j}) {
+        if (y < 0 || y >= h)
+          continue;
+        uint8_t* o = &out[static_cast<size_t>(y) * w];
+        for (int32_t x = 0; x < w; ++x)
+          o[x] = pick(o[x], window[static_cast<size_t>(x)]);
+        if (j == 0)
+          break;
+      }
     }
-  for (int32_t y = 0; y < b.height; ++y)
-    for (int32_t x = 0; x < b.width; ++x)
-      dest.At(x, y)[3] = out[static_cast<size_t>(y) * b.width + x];
+  }
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      dest.At(x, y)[3] = out[static_cast<size_t>(y) * w + x];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "graphics/pixels/QK_PixelOps.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_BlendTables.h"
 
 #include "foundation/QK_Math.h"
@@ -128,10 +129,10 @@ void CopyTo(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t x, in
   const QK_PixelBuffer b = Packed(src);
   if (!b.data || !dest.data || (b.bytesPerPixel != 1 && b.bytesPerPixel != 2 && b.bytesPerPixel != 4))
     return;
-  if (x >= dest.width || y >= dest.height || x + b.width <= 0 || y + b.height <= 0)
+  if (x >= dest.width || y >= dest.height || int64_t(x) + b.width <= 0 || int64_t(y) + b.height <= 0)
     return;
-  const int32_t x0 = std::max(0, x), x1 = std::min(dest.width, x + b.width);
-  const int32_t y0 = std::max(0, y), y1 = std::min(dest.height, y + b.height);
+  const int32_t x0 = std::max(0, x), x1 = static_cast<int32_t>(std::min<int64_t>(dest.width, int64_t(x) + b.width));
+  const int32_t y0 = std::max(0, y), y1 = static_cast<int32_t>(std::min<int64_t>(dest.height, int64_t(y) + b.height));
   const size_t n = static_cast<size_t>(x1 - x0) * b.bytesPerPixel;
   for (int32_t row = y0; row < y1; ++row)
     std::memmove(dest.At(x0, row), b.At(x0 - x, row - y), n);
@@ -151,7 +152,7 @@ void CopyScaledTo(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t
   const QK_PixelBuffer b = Packed(src);
   if (!b.data || !dest.data || width <= 0 || height <= 0 || b.width <= 0 || b.height <= 0)
     return;
-  if (x >= dest.width || y >= dest.height || x + width <= 0 || y + height <= 0)
+  if (x >= dest.width || y >= dest.height || int64_t(x) + width <= 0 || int64_t(y) + height <= 0)
     return;
   if (width == b.width && height == b.height) {
     CopyTo(b, dest, x, y);
@@ -164,8 +165,8 @@ void CopyScaledTo(const QK_PixelBuffer& src, const QK_PixelBuffer& dest, int32_t
   const int32_t yStep = static_cast<int32_t>(static_cast<float>(b.height) / height * 65536.0f);
   const int32_t xStep = smooth ? static_cast<int32_t>(static_cast<float>(b.width - 1) / width * 65536.0f)
                                : static_cast<int32_t>(static_cast<float>(b.width) / width * 65536.0f);
-  const int32_t dx0 = std::max(0, x), dx1 = std::min(dest.width, x + width);
-  const int32_t dy0 = std::max(0, y), dy1 = std::min(dest.height, y + height);
+  const int32_t dx0 = std::max(0, x), dx1 = static_cast<int32_t>(std::min<int64_t>(dest.width, int64_t(x) + width));
+  const int32_t dy0 = std::max(0, y), dy1 = static_cast<int32_t>(std::min<int64_t>(dest.height, int64_t(y) + height));
   const int64_t yStart = y < 0 ? int64_t(-y) * yStep : 0;
   const int64_t xStart = x < 0 ? int64_t(-x) * xStep : 0;
   auto srcRow = [&](int64_t pos) { return static_cast<int32_t>(std::min<int64_t>(pos >> 16, b.height - 1)); };
@@ -429,10 +430,10 @@ bool IsOpaque(const QK_PixelBuffer& b) {
 
 bool IsTriangleAreaTransparent(const QK_PixelBuffer& b, const float xs[3], const float ys[3]) {
   const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
-  const int32_t left = Round(std::min({1000000.0f, xs[0], xs[1], xs[2]}) * w);
-  const int32_t right = Round(std::max({-1000000.0f, xs[0], xs[1], xs[2]}) * w);
-  const int32_t top = Round(std::min({1000000.0f, ys[0], ys[1], ys[2]}) * h);
-  const int32_t bottom = Round(std::max({-1000000.0f, ys[0], ys[1], ys[2]}) * h);
+  const int32_t left = qk_graphics::round_px(std::min({1000000.0f, xs[0], xs[1], xs[2]}) * w);
+  const int32_t right = qk_graphics::round_px(std::max({-1000000.0f, xs[0], xs[1], xs[2]}) * w);
+  const int32_t top = qk_graphics::round_px(std::min({1000000.0f, ys[0], ys[1], ys[2]}) * h);
+  const int32_t bottom = qk_graphics::round_px(std::max({-1000000.0f, ys[0], ys[1], ys[2]}) * h);
   QK_PixelBuffer sub;
   if (SubBuffer(b, QK_Rect(left, top, right, bottom), &sub, true) != 0 || sub.width < 1 ||
       sub.height < 1 || sub.bytesPerPixel != 4 || !sub.data)

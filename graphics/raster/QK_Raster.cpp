@@ -1,5 +1,6 @@
 #include "graphics/raster/QK_Raster.h"
 
+#include "graphics/QK_GraphicsUtil_p.h"
 #include "graphics/pixels/QK_Coverage.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
@@ -56,6 +57,10 @@ inline int32_t floor_div(int64_t a, int64_t b) {
 // Steps that run past the fixed-point range wrap instead of overflowing.
 inline void add_step(int32_t& v, int32_t s) { v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(s)); }
 inline void add_step(float& v, float s) { v += s; }
+inline void add_steps(int32_t& v, int32_t s, int32_t n) {
+  v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(int64_t(s) * n));
+}
+inline void add_steps(float& v, float s, int32_t n) { v += s * static_cast<float>(n); }
 inline uint32_t rgba_word(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
 
 }  // namespace
@@ -189,6 +194,14 @@ void QK_Raster::Walk(const QK_RasterPolygon& p, SetupEdge setup, Span span) {
   };
   while (advance(chains[0]) && advance(chains[1])) {
     const int32_t end = std::min(chains[0].endRow, chains[1].endRow);
+    if (k < 0) {
+      // Rows above the destination are stepped over at once.
+      const int32_t skip = std::min(end, 0) - k;
+      for (Chain& c : chains)
+        for (int a = 0; a < 10; ++a)
+          add_steps(c.edge.v[a], c.step.v[a], skip);
+      k += skip;
+    }
     for (; k < end; ++k) {
       if (k >= fDest.height)
         return;
@@ -468,7 +481,7 @@ void QK_Raster::ScanSpan(int32_t row, const FloatEdge& left, const FloatEdge& ri
       }
       case RASTER_TEXTURE_CUTOUT:
       case RASTER_TEXTURE_BLEND: {
-        int32_t tx = Round(val[eU]), ty = Round(val[eV]);
+        int32_t tx = qk_graphics::round_px(val[eU]), ty = qk_graphics::round_px(val[eV]);
         if (kind == RASTER_TEXTURE_BLEND) {
           tx = static_cast<int32_t>(val[eU]);
           ty = static_cast<int32_t>(val[eV]);

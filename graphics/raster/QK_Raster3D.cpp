@@ -252,18 +252,50 @@ void QK_Raster3D::FillSpan(int32_t row, const FixedEdge& left, const FixedEdge& 
 void QK_Raster3D::DrawLine(const QK_RasterPolygon& poly) {
   if (fDest.bytesPerPixel != 4 || fDepth.empty())
     return;
-  int32_t px[2], py[2];
-  float pz[2];
+  float fx[2], fy[2], pz[2];
   for (int i = 0; i < 2; ++i) {
     const float* v = poly.vertices[i];
     const float q = v[P::kW] != 0.0f ? 1.0f / v[P::kW] : 1e6f;
-    const float x = v[P::kX] * q * fHalfHeight + fHalfWidth;
-    const float y = fHalfHeight - v[P::kY] * q * fHalfHeight;
-    if (!(std::fabs(x) < 1e8f && std::fabs(y) < 1e8f))
-      return;
-    px[i] = Round(x);
-    py[i] = Round(y);
+    fx[i] = v[P::kX] * q * fHalfHeight + fHalfWidth;
+    fy[i] = fHalfHeight - v[P::kY] * q * fHalfHeight;
     pz[i] = std::clamp(v[P::kZ] * q * 32768.0f, -32768.0f, 32768.0f);
+    if (!(std::fabs(fx[i]) < 1e30f && std::fabs(fy[i]) < 1e30f))
+      return;
+  }
+  // Ends far outside the destination are first brought within a margin of it (Liang-Barsky,
+  // depth along), so that a wild line costs no more than a long one.
+  const float margin = 1024.0f;
+  const float lo[2] = {-margin, -margin}, hi[2] = {fDest.width + margin, fDest.height + margin};
+  float t0 = 0.0f, t1 = 1.0f;
+  const float d[2] = {fx[1] - fx[0], fy[1] - fy[0]}, o[2] = {fx[0], fy[0]};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0.0f) {
+      if (o[axis] < lo[axis] || o[axis] > hi[axis])
+        return;
+      continue;
+    }
+    float ta = (lo[axis] - o[axis]) / d[axis], tb = (hi[axis] - o[axis]) / d[axis];
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  if (t0 > t1)
+    return;
+  if (t0 > 0.0f || t1 < 1.0f) {
+    const float z0 = pz[0] + (pz[1] - pz[0]) * t0, z1 = pz[0] + (pz[1] - pz[0]) * t1;
+    const float x0 = o[0] + d[0] * t0, y0 = o[1] + d[1] * t0, x1 = o[0] + d[0] * t1, y1 = o[1] + d[1] * t1;
+    fx[0] = x0;
+    fy[0] = y0;
+    fx[1] = x1;
+    fy[1] = y1;
+    pz[0] = z0;
+    pz[1] = z1;
+  }
+  int32_t px[2], py[2];
+  for (int i = 0; i < 2; ++i) {
+    px[i] = Round(fx[i]);
+    py[i] = Round(fy[i]);
   }
   const int32_t dx = std::abs(px[1] - px[0]), dy = std::abs(py[1] - py[0]);
   const int32_t major = std::max(dx, dy);

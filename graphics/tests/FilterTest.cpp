@@ -121,3 +121,30 @@ TEST_CASE("convolution, erosion, dilation and median", "[graphics][filters]") {
     CHECK(dst.Get(0, 5) == rgb_color{0, 0, 0, 255});
   }
 }
+
+TEST_CASE("erosion and dilation agree with a brute-force disc scan", "[graphics][filters]") {
+  TestImage src(23, 17), ero(23, 17), dil(23, 17);
+  uint32_t seed = 7;
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 23; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      src.Set(x, y, rgb_color{1, 2, 3, uint8_t(seed >> 24)});
+    }
+  for (int r : {0, 1, 2, 3, 5, 8, 40}) {
+    INFO("radius " << r);
+    ErodeAlpha(src.buf, ero.buf, r);
+    DilateAlpha(src.buf, dil.buf, r);
+    for (int y = 0; y < 17; ++y)
+      for (int x = 0; x < 23; ++x) {
+        int lo = 255, hi = 0;
+        for (int j = -r; j <= r; ++j)
+          for (int i = -r; i <= r; ++i)
+            if (i * i + j * j <= r * r && x + i >= 0 && x + i < 23 && y + j >= 0 && y + j < 17) {
+              lo = std::min<int>(lo, src.Get(x + i, y + j).a);
+              hi = std::max<int>(hi, src.Get(x + i, y + j).a);
+            }
+        REQUIRE(ero.Get(x, y).a == lo);
+        REQUIRE(dil.Get(x, y).a == hi);
+      }
+  }
+}
