@@ -49,7 +49,9 @@ void build_shading_tables(const uint32_t* entries, const uint8_t* lookup) {
   }
 }
 
-inline int32_t to_fixed(float v) { return static_cast<int32_t>(std::clamp(v, -32760.0f, 32760.0f) * 65536.0f); }
+inline int32_t to_fixed(float v) {
+  return v == v ? static_cast<int32_t>(std::clamp(v, -32760.0f, 32760.0f) * 65536.0f) : 0;
+}
 inline int32_t floor_div(int64_t a, int64_t b) {
   const int64_t q = a / b;
   return static_cast<int32_t>((a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q);
