@@ -360,3 +360,37 @@ TEST_CASE("shapes behind the eye are clipped at the near plane", "[graphics][sha
   CHECK(img.Get(5, 16).a > 0);
   CHECK(covered > 300);
 }
+
+TEST_CASE("precise smoothing chains curves given out of order or reversed", "[graphics][shape]") {
+  const QK_Vector2 c = {20, 20};
+  const float r = 12, k = r * 9 / 16;
+  QK_Vector2 arcs[4][4] = {{{c.x - r, c.y}, {c.x - r, c.y - k}, {c.x - k, c.y - r}, {c.x, c.y - r}},
+                           {{c.x, c.y - r}, {c.x + k, c.y - r}, {c.x + r, c.y - k}, {c.x + r, c.y}},
+                           {{c.x + r, c.y}, {c.x + r, c.y + k}, {c.x + k, c.y + r}, {c.x, c.y + r}},
+                           {{c.x, c.y + r}, {c.x - k, c.y + r}, {c.x - r, c.y + k}, {c.x - r, c.y}}};
+  auto fill = [&](const std::vector<int>& order, bool reverseSecond) {
+    TestImage img(40, 40);
+    QK_Graphics g(img.buf);
+    g.BeginDraw();
+    g.SetColorRGBA(255, 255, 255, 255);
+    g.SetSmoothing(true);
+    g.SetPreciseSmoothing(true);
+    g.BeginShape();
+    for (size_t i = 0; i < order.size(); ++i) {
+      QK_Vector2 a[4];
+      std::copy(arcs[order[i]], arcs[order[i]] + 4, a);
+      if (reverseSecond && i == 1)
+        std::reverse(a, a + 4);
+      g.AddBezier(a);
+    }
+    (void)g.EndShape();
+    return img.bytes;
+  };
+  const std::vector<uint8_t> ordered = fill({0, 1, 2, 3}, false);
+  CHECK(fill({0, 2, 1, 3}, false) == ordered);
+  CHECK(fill({2, 0, 3, 1}, true) == ordered);
+  TestImage probe(40, 40);
+  probe.bytes = ordered;
+  CHECK(probe.Get(20, 20).a == 255);
+  CHECK(probe.Get(2, 2).a == 0);
+}
