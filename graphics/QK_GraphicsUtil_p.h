@@ -40,6 +40,32 @@ inline void homogeneous_bezier(const float P[4][4], float u, float out[4]) {
     out[c] = w[0] * P[0][c] + w[1] * P[1][c] + w[2] * P[2][c] + w[3] * P[3][c];
 }
 
+// Samples a homogeneous cubic (four points of (x, y, z, w)) in `steps` pieces and keeps what lies
+// in front of the plane w = z: piece(k, x0, y0, x1, y1, crossing) receives piece k (1..steps)
+// divided by w, from its visible end; a piece that crosses the plane ends at the crossing
+// (crossing true). Pieces count as visible when both ends have w - z of at least `minimum`.
+template <class F>
+void visible_pieces(const float P[4][4], int32_t steps, float minimum, F piece) {
+  float prev[4] = {P[0][0], P[0][1], P[0][2], P[0][3]};
+  for (int32_t k = 1; k <= steps; ++k) {
+    float cur[4];
+    homogeneous_bezier(P, static_cast<float>(k) / steps, cur);
+    const float c0 = prev[3] - prev[2], c1 = cur[3] - cur[2];
+    if (c0 >= minimum && c1 >= minimum && prev[3] != 0.0f && cur[3] != 0.0f) {
+      piece(k, prev[0] / prev[3], prev[1] / prev[3], cur[0] / cur[3], cur[1] / cur[3], false);
+    } else if (c0 * c1 < 0.0f) {
+      const float f = c0 / (c0 - c1);
+      float x[4];
+      for (int i = 0; i < 4; ++i)
+        x[i] = prev[i] + (cur[i] - prev[i]) * f;
+      const float* vis = c0 >= 0.0f ? prev : cur;
+      if (vis[3] != 0.0f && x[3] != 0.0f)
+        piece(k, vis[0] / vis[3], vis[1] / vis[3], x[0] / x[3], x[1] / x[3], true);
+    }
+    std::copy(cur, cur + 4, prev);
+  }
+}
+
 // Bresenham's walk from (x0, y0) to (x1, y1), both ends included: f(x, y) at every point. The
 // major axis is x when |dx| > |dy|, and also when they are equal if xOnTie is set.
 template <class F>

@@ -104,31 +104,12 @@ void QK_Graphics::DrawBezier(const QK_Vector2 p[4]) {
   }
   const bool precise = fPreciseSmoothing;
   fPreciseSmoothing = false;
-  const int32_t L = std::max(1, fMaxCurveSteps);
-  float prev[4] = {P[0][0], P[0][1], P[0][2], P[0][3]};
-  for (int32_t k = 1; k <= L; ++k) {
-    float cur[4];
-    qk_graphics::homogeneous_bezier(P, static_cast<float>(k) / L, cur);
-    const float c0 = prev[3] - prev[2], c1 = cur[3] - cur[2];
-    const float* a = nullptr;
-    float b[4];
-    if (c0 >= 0.0f && c1 >= 0.0f && prev[3] != 0.0f && cur[3] != 0.0f) {
-      a = prev;
-      std::copy(cur, cur + 4, b);
-    } else if (c0 * c1 < 0.0f) {
-      const float f = c0 / (c0 - c1);
-      for (int i = 0; i < 4; ++i)
-        b[i] = prev[i] + (cur[i] - prev[i]) * f;
-      a = c0 >= 0.0f ? prev : cur;
-    }
-    if (a) {
-      const float x0 = a[0] / a[3], y0 = a[1] / a[3], x1 = b[0] / b[3], y1 = b[1] / b[3];
-      GrowBounds(x0, y0, 0.0f);
-      GrowBounds(x1, y1, 0.0f);
-      DrawScreenLine(x0, y0, x1, y1, -1.0f, -1.0f);
-    }
-    std::copy(cur, cur + 4, prev);
-  }
+  qk_graphics::visible_pieces(P, std::max(1, fMaxCurveSteps), 0.0f,
+                              [&](int32_t, float x0, float y0, float x1, float y1, bool) {
+                                GrowBounds(x0, y0, 0.0f);
+                                GrowBounds(x1, y1, 0.0f);
+                                DrawScreenLine(x0, y0, x1, y1, -1.0f, -1.0f);
+                              });
   fPreciseSmoothing = precise;
 }
 

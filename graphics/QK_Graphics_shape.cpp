@@ -116,40 +116,21 @@ void QK_Graphics::AddBezier(const QK_Vector2 p[4]) {
   // The curve passes behind the eye: sample it homogeneously and keep the visible pieces.
   fShapeClipped = true;
   const int32_t L = std::max(1, fMaxCurveSteps);
-  auto at = [&](float u, float out[4]) { qk_graphics::homogeneous_bezier(P, u, out); };
-  float prev[4];
-  std::copy(P[0], P[0] + 4, prev);
   int32_t edges = 0, crossings = 0, crossingPiece = -1, lastVisiblePiece = -1;
-  for (int32_t k = 1; k <= L; ++k) {
-    float cur[4];
-    at(static_cast<float>(k) / L, cur);
-    const float c0 = prev[3] - prev[2], c1 = cur[3] - cur[2];
-    const float ta = static_cast<float>(k - 1) / L, tb = static_cast<float>(k) / L;
-    if (c0 >= 1e-6f && c1 >= 1e-6f) {
-      const float x0 = prev[0] / prev[3], y0 = prev[1] / prev[3], x1 = cur[0] / cur[3], y1 = cur[1] / cur[3];
-      GrowBounds(x0, y0, 0.0f);
-      GrowBounds(x1, y1, 0.0f);
-      AddShapeVertex(x0, y0, x1, y1, ta, tb);
-      ++edges;
-      lastVisiblePiece = k;
-    } else if (c0 * c1 < 0.0f) {
-      const float f = c0 / (c0 - c1);
-      float X[4];
-      for (int i = 0; i < 4; ++i)
-        X[i] = prev[i] + (cur[i] - prev[i]) * f;
-      const float* vis = c0 >= 0.0f ? prev : cur;
-      const float x0 = vis[0] / vis[3], y0 = vis[1] / vis[3], x1 = X[0] / X[3], y1 = X[1] / X[3];
+  qk_graphics::visible_pieces(P, L, 1e-6f, [&](int32_t k, float x0, float y0, float x1, float y1, bool crossing) {
+    if (crossing) {
       if (fNearCount < 32)
         fNearPoints[fNearCount++].Set(x1, y1);
-      GrowBounds(x0, y0, 0.0f);
-      GrowBounds(x1, y1, 0.0f);
-      AddShapeVertex(x0, y0, x1, y1, ta, tb);
-      ++edges;
       ++crossings;
       crossingPiece = k;
+    } else {
+      lastVisiblePiece = k;
     }
-    std::copy(cur, cur + 4, prev);
-  }
+    GrowBounds(x0, y0, 0.0f);
+    GrowBounds(x1, y1, 0.0f);
+    AddShapeVertex(x0, y0, x1, y1, static_cast<float>(k - 1) / L, static_cast<float>(k) / L);
+    ++edges;
+  });
   auto appendEnd = [&](int i) {
     if (fNearCount < 32 && P[i][3] > 0.0f)
       fNearPoints[fNearCount++].Set(P[i][0] / P[i][3], P[i][1] / P[i][3]);
