@@ -2,6 +2,7 @@
 
 #include "archive/handle/archive_handle.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,54 +21,6 @@ const char kJsonMarker[] = "\"thumbnail\":";
 bool fail(std::string* error, const char* reason) {
   if (error) *error = reason;
   return false;
-}
-
-// The whole regular file at path with one zero byte after it (not counted in *count).
-bool read_document(const char* path, std::vector<char>* data, size_t* count, std::string* error) {
-  // Non-blocking, so that a named pipe with no writer cannot hold the open; it is refused below.
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(error, std::strerror(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(error, "not a regular file");
-  }
-  if (uint64_t(st.st_size) > kKivoThumbnailDocumentLimit) {
-    ::close(fd);
-    return fail(error, "document too large");
-  }
-  size_t n = 0;
-  bool ok = true;
-  try {
-    // The file may grow while it is read: a read beyond the limit ends with a refusal.
-    data->resize(size_t(st.st_size) + 1);
-    for (;;) {
-      if (n == data->size()) {
-        if (n > kKivoThumbnailDocumentLimit) {
-          ok = fail(error, "document too large");
-          break;
-        }
-        data->resize(std::min(n * 2 + 4096, kKivoThumbnailDocumentLimit + 1));
-      }
-      const ssize_t got = ::read(fd, data->data() + n, data->size() - n);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        ok = fail(error, std::strerror(errno));
-        break;
-      }
-      if (got == 0) break;
-      n += size_t(got);
-    }
-    if (ok) {
-      data->resize(n + 1);
-      (*data)[n] = '\0';
-    }
-  } catch (const std::bad_alloc&) {
-    ok = fail(error, "out of memory");
-  }
-  ::close(fd);
-  *count = n;
-  return ok;
 }
 
 bool decode_between(const char* begin, size_t length, std::vector<uint8_t>* image,
@@ -182,34 +135,104 @@ bool KivoFindJsonThumbnail(const char* text, const char** begin, size_t* length)
   return true;
 }
 
-bool KivoExtractThumbnail(const char* path, std::vector<uint8_t>* image, std::string* error) {
-  image->clear();
-  std::vector<char> data;
-  size_t count = 0;
-  if (!read_document(path, &data, &count, error)) return false;
-  if (count == 0) return fail(error, "the document is empty");
-  // The searches see the document as zero-terminated text: they stop at its first zero byte.
-  const char* text = data.data();
+namespace {
+
+// Where a document's thumbnail text stands, judged on its text so far (zero-terminated).
+// True with the span when it is found: the span is then the same for the whole text, since the
+// searches only take first occurrences. Else *reason says what is missing so far.
+bool find_thumbnail_text(const char* text, const char** begin, size_t* length, const char** reason) {
   const char* type = std::strstr(text, kKivoDocumentMimeType);
+  if (!type) {
+    *reason = "not a Kivo document";
+    return false;
+  }
   if (type == text) {
     const char* marker = std::strstr(text, kLegacyMarker);
-    if (!marker) return fail(error, "the document has no thumbnail");
-    const char* begin = marker + sizeof kLegacyMarker - 1;
-    const char* end = std::strchr(begin, '"');
-    if (!end) return fail(error, "the thumbnail text is not closed");
-    return decode_between(begin, size_t(end - begin), image, error);
+    if (!marker) {
+      *reason = "the document has no thumbnail";
+      return false;
+    }
+    *begin = marker + sizeof kLegacyMarker - 1;
+    const char* end = std::strchr(*begin, '"');
+    if (!end) {
+      *reason = "the thumbnail text is not closed";
+      return false;
+    }
+    *length = size_t(end - *begin);
+    return true;
   }
-  if (type) {
-    const char* begin = nullptr;
-    size_t length = 0;
-    if (!KivoFindJsonThumbnail(text, &begin, &length))
-      return fail(error, "the project has no thumbnail");
-    return decode_between(begin, length, image, error);
+  if (!KivoFindJsonThumbnail(text, begin, length)) {
+    *reason = "the project has no thumbnail";
+    return false;
   }
-  if (count >= 2 && text[0] == 'P' && text[1] == 'K') {
-    if (count >= kKivoThumbnailContainerLimit) return fail(error, "the container is too large");
+  return true;
+}
+
+}  // namespace
+
+bool KivoExtractThumbnail(const char* path, std::vector<uint8_t>* image, std::string* error) {
+  image->clear();
+  // Non-blocking, so that a named pipe with no writer cannot hold the open; it is refused below.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(error, std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(error, "not a regular file");
+  }
+  if (uint64_t(st.st_size) > kKivoThumbnailDocumentLimit) {
+    ::close(fd);
+    return fail(error, "document too large");
+  }
+  // The searches see the document as zero-terminated text: they stop at its first zero byte.
+  // So reading stops there, and as soon as the thumbnail text is found; the parts read double
+  // in size, so that searching them again costs at most twice one search of the whole.
+  std::vector<char> data;
+  size_t count = 0;
+  const char* begin = nullptr;
+  size_t length = 0;
+  const char* reason = "the document is empty";
+  bool found = false;
+  try {
+    size_t part = 64 << 10;
+    for (;;) {
+      if (count > kKivoThumbnailDocumentLimit) {
+        ::close(fd);
+        return fail(error, "document too large");
+      }
+      data.resize(count + part + 1);
+      ssize_t got = 0;
+      size_t filled = 0;
+      while (filled < part && (got = ::read(fd, data.data() + count + filled, part - filled)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+          const int code = errno;
+          ::close(fd);
+          return fail(error, std::strerror(code));
+        }
+        filled += size_t(got);
+      }
+      const bool ended = std::memchr(data.data() + count, 0, filled) != nullptr || filled < part;
+      count += filled;
+      data[count] = '\0';
+      if (count > 0) found = find_thumbnail_text(data.data(), &begin, &length, &reason);
+      if (found || ended) break;
+      part = count;
+    }
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return fail(error, "out of memory");
+  }
+  ::close(fd);
+  if (found) return decode_between(begin, length, image, error);
+  if (count == 0) return fail(error, reason);
+  const bool typeFound = std::strstr(data.data(), kKivoDocumentMimeType) != nullptr;
+  if (!typeFound && count >= 2 && data[0] == 'P' && data[1] == 'K') {
+    // A container's size is the file's: only its first bytes were read.
+    if (std::max<uint64_t>(count, uint64_t(st.st_size)) >= kKivoThumbnailContainerLimit)
+      return fail(error, "the container is too large");
     data = std::vector<char>();  // the archive reader reads the file itself
     return thumbnail_from_container(path, image, error);
   }
-  return fail(error, "not a Kivo document");
+  return fail(error, reason);
 }

@@ -1,5 +1,7 @@
 #include "shell/thumbnail/KivoThumbnailImage.h"
 
+#include "shell/thumbnail/KivoThumbnail.h"
+
 #include "base/BFileReplacement.h"
 
 #include <algorithm>
@@ -230,5 +232,22 @@ bool KivoWritePng(const KivoRgbaImage& image, const char* path, std::string* err
     return fail(error, "the PNG cannot be written");
   }
   if (!out.Commit()) return fail(error, std::strerror(out.Error()));
+  return true;
+}
+
+bool KivoMakeThumbnail(const char* input, const char* output, uint32_t size, std::string* error) {
+  std::vector<uint8_t> encoded;
+  KivoRgbaImage image;
+  std::string reason;
+  if (!KivoExtractThumbnail(input, &encoded, &reason) ||
+      !KivoDecodeImage(encoded.data(), encoded.size(), size, &image, &reason)) {
+    if (error) *error = std::string(input) + ": " + reason;
+    return false;
+  }
+  encoded = std::vector<uint8_t>();
+  if (!KivoWritePng(KivoFitImage(image, size), output, &reason)) {
+    if (error) *error = std::string(output) + ": " + reason;
+    return false;
+  }
   return true;
 }

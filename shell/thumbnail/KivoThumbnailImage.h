@@ -29,3 +29,9 @@ KivoRgbaImage KivoFitImage(const KivoRgbaImage& image, uint32_t size);
 // Writes the image as an 8-bit RGBA PNG at path through BFileReplacement, so no half-written
 // file ever stands at path. False with *error.
 [[nodiscard]] bool KivoWritePng(const KivoRgbaImage& image, const char* path, std::string* error);
+
+// The whole road: the embedded thumbnail of the document at input, decoded, fitted into size and
+// written as a PNG at output. False with *error (the path concerned, a colon and the reason);
+// output is then not touched.
+[[nodiscard]] bool KivoMakeThumbnail(const char* input, const char* output, uint32_t size,
+                                     std::string* error);

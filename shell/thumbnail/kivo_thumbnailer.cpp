@@ -7,7 +7,6 @@
 //
 // Exit status: 0 done, 1 no thumbnail or a failure (no output file is left), 2 wrong arguments.
 
-#include "shell/thumbnail/KivoThumbnail.h"
 #include "shell/thumbnail/KivoThumbnailImage.h"
 #include "shell/thumbnail/KivoThumbnailRegistration.h"
 
@@ -25,8 +24,8 @@ int usage() {
   return 2;
 }
 
-int failure(const char* what, const std::string& reason) {
-  std::fprintf(stderr, "kivo-thumbnailer: %s: %s\n", what, reason.c_str());
+int failure(const std::string& reason) {
+  std::fprintf(stderr, "kivo-thumbnailer: %s\n", reason.c_str());
   return 1;
 }
 
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     std::string error;
     const bool add = !std::strcmp(argv[1], "--register");
     const int result = add ? KivoRegisterThumbnailer(argv[2], &error) : KivoUnregisterThumbnailer(argv[2], &error);
-    return result == 0 ? 0 : failure(argv[2], error);
+    return result == 0 ? 0 : failure(error);
   }
   long size = 256;
   int first = 1;
@@ -50,14 +49,7 @@ int main(int argc, char** argv) {
   } else if (argc != 3) {
     return usage();
   }
-  const char* input = argv[first];
-  const char* output = argv[first + 1];
-  std::vector<uint8_t> encoded;
   std::string error;
-  if (!KivoExtractThumbnail(input, &encoded, &error)) return failure(input, error);
-  KivoRgbaImage image;
-  if (!KivoDecodeImage(encoded.data(), encoded.size(), uint32_t(size), &image, &error))
-    return failure(input, error);
-  if (!KivoWritePng(KivoFitImage(image, uint32_t(size)), output, &error)) return failure(output, error);
+  if (!KivoMakeThumbnail(argv[first], argv[first + 1], uint32_t(size), &error)) return failure(error);
   return 0;
 }

@@ -2,11 +2,13 @@
 #include "shell/thumbnail/KivoThumbnail.h"
 #include "shell/thumbnail/KivoThumbnailImage.h"
 
-#include "ThumbnailFixtures.h"
+#include "shell/thumbnail/tests/ThumbnailFixtures.h"
 
 #include <catch2/catch.hpp>
 
 #include <cstring>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace thumb_test;
@@ -272,4 +274,46 @@ TEST_CASE("Fitting keeps the aspect, never enlarges and averages what it reduces
   image.pixels.assign(4000, 255);
   const KivoRgbaImage line = KivoFitImage(image, 10);
   CHECK((line.width == 10 && line.height == 1));
+}
+
+TEST_CASE("Mutated documents end in a PNG or a clean failure", "[thumbnail]") {
+  // The fixtures also seed the fuzz program (shell/thumbnail/fuzz).
+  const std::string b64 = Base64(MakeJpeg(48, 32));
+  const std::string container = Scratch("m.kivo");
+  WriteContainer(container, {{"Project.kivoproj", JsonProject(b64, false)}});
+  const std::vector<Bytes> seeds = {
+      ReadFile(container),
+      [&] { const std::string t = LegacyDocument(b64); return Bytes(t.begin(), t.end()); }(),
+      [&] { const std::string t = JsonProject(Base64(MakePng(20, 12)), true); return Bytes(t.begin(), t.end()); }(),
+  };
+  const std::string seedFolder = std::string(KIVO_BUILD_DIR) + "/shell/thumbnail/fuzz-seeds";
+  mkdir(seedFolder.c_str(), 0777);
+  for (size_t i = 0; i < seeds.size(); ++i) WriteFile(seedFolder + "/seed" + std::to_string(i), seeds[i]);
+
+  std::mt19937 random(12345);
+  const std::string input = Scratch("mutant"), output = Scratch("mutant.png");
+  int made = 0;
+  for (int round = 0; round < 600; ++round) {
+    Bytes doc = seeds[size_t(round) % seeds.size()];
+    switch (random() % 3) {
+      case 0:  // a few bytes overwritten
+        for (uint32_t n = 1 + random() % 6; n > 0; --n) doc[random() % doc.size()] = uint8_t(random());
+        break;
+      case 1:  // cut
+        doc.resize(random() % doc.size());
+        break;
+      default:  // a run of bytes repeated
+        const size_t at = random() % doc.size(), length = std::min<size_t>(doc.size() - at, 1 + random() % 64);
+        doc.insert(doc.begin() + long(at), doc.begin() + long(at), doc.begin() + long(at + length));
+        break;
+    }
+    WriteFile(input, doc);
+    std::string error;
+    unlink(output.c_str());
+    const bool ok = KivoMakeThumbnail(input.c_str(), output.c_str(), 16, &error);
+    CHECK(ok == (access(output.c_str(), F_OK) == 0));
+    made += ok;
+  }
+  // Mutations that miss the thumbnail leave it readable.
+  CHECK(made > 0);
 }

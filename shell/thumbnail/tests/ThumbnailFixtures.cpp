@@ -1,4 +1,4 @@
-#include "ThumbnailFixtures.h"
+#include "shell/thumbnail/tests/ThumbnailFixtures.h"
 
 #include "archive/handle/archive_handle.h"
 

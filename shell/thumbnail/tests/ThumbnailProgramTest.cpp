@@ -1,6 +1,6 @@
 // The kivo-thumbnailer program as a file manager and an installer run it, checked with the
 // desktop's own tools (pngcheck, ImageMagick, gdk-pixbuf, xdg-mime, gio, xmllint).
-#include "ThumbnailFixtures.h"
+#include "shell/thumbnail/tests/ThumbnailFixtures.h"
 
 #include <catch2/catch.hpp>
 
