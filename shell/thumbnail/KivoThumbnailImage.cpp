@@ -73,6 +73,12 @@ bool decode_jpeg(const uint8_t* data, size_t count, uint32_t fit, KivoRgbaImage*
     }
   }
   jpeg_calc_output_dimensions(&info);
+  // Reduced further where the side limit asks for it.
+  while ((info.output_width > kKivoThumbnailSideLimit || info.output_height > kKivoThumbnailSideLimit) &&
+         info.scale_denom < 8) {
+    info.scale_denom *= 2;
+    jpeg_calc_output_dimensions(&info);
+  }
   if (info.output_width > kKivoThumbnailSideLimit || info.output_height > kKivoThumbnailSideLimit) {
     *reason = "the image is too large";
     jpeg_destroy_decompress(&info);
@@ -194,20 +200,21 @@ KivoRgbaImage KivoFitImage(const KivoRgbaImage& image, uint32_t size) {
   const double scale = double(size) / longer;
   result.width = image.width == longer ? size : std::max(1u, uint32_t(image.width * scale + 0.5));
   result.height = image.height == longer ? size : std::max(1u, uint32_t(image.height * scale + 0.5));
-  // Premultiplied, so transparent pixels lend no colour to their neighbours.
-  const size_t w = image.width, h = image.height;
-  std::vector<float> source(w * h * 4);
-  for (size_t i = 0; i < w * h; ++i) {
-    const uint8_t* p = &image.pixels[i * 4];
-    const float a = p[3] / 255.0f;
-    source[i * 4 + 0] = p[0] * a;
-    source[i * 4 + 1] = p[1] * a;
-    source[i * 4 + 2] = p[2] * a;
-    source[i * 4 + 3] = p[3];
+  const size_t w = image.width, h = image.height, ow = result.width, oh = result.height;
+  // Rows first, one source row at a time, premultiplied so that transparent pixels lend no
+  // colour to their neighbours; then columns.
+  std::vector<float> row(w * 4), rows(ow * h * 4);
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* p = &image.pixels[y * w * 4];
+    for (size_t x = 0; x < w; ++x, p += 4) {
+      const float a = p[3] / 255.0f;
+      row[x * 4 + 0] = p[0] * a;
+      row[x * 4 + 1] = p[1] * a;
+      row[x * 4 + 2] = p[2] * a;
+      row[x * 4 + 3] = p[3];
+    }
+    average_axis(row.data(), &rows[y * ow * 4], image.width, result.width, 1, 0, 0, 4, 4);
   }
-  const size_t ow = result.width, oh = result.height;
-  std::vector<float> rows(ow * h * 4);
-  average_axis(source.data(), rows.data(), image.width, result.width, h, w * 4, ow * 4, 4, 4);
   std::vector<float> done(ow * oh * 4);
   average_axis(rows.data(), done.data(), image.height, result.height, ow, 4, 4, ow * 4, ow * 4);
   result.pixels.resize(ow * oh * 4);
@@ -236,18 +243,20 @@ bool KivoWritePng(const KivoRgbaImage& image, const char* path, std::string* err
 }
 
 bool KivoMakeThumbnail(const char* input, const char* output, uint32_t size, std::string* error) {
-  std::vector<uint8_t> encoded;
-  KivoRgbaImage image;
   std::string reason;
-  if (!KivoExtractThumbnail(input, &encoded, &reason) ||
-      !KivoDecodeImage(encoded.data(), encoded.size(), size, &image, &reason)) {
-    if (error) *error = std::string(input) + ": " + reason;
-    return false;
+  const char* concerned = input;
+  try {
+    std::vector<uint8_t> encoded;
+    KivoRgbaImage image;
+    if (KivoExtractThumbnail(input, &encoded, &reason) &&
+        KivoDecodeImage(encoded.data(), encoded.size(), size, &image, &reason)) {
+      encoded = std::vector<uint8_t>();
+      concerned = output;
+      if (KivoWritePng(KivoFitImage(image, size), output, &reason)) return true;
+    }
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
   }
-  encoded = std::vector<uint8_t>();
-  if (!KivoWritePng(KivoFitImage(image, size), output, &reason)) {
-    if (error) *error = std::string(output) + ": " + reason;
-    return false;
-  }
-  return true;
+  if (error) *error = std::string(concerned) + ": " + reason;
+  return false;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Decoded images larger than this on a side are refused (a JPEG is measured after its own
-// reduction in decoding).
+// Decoded images larger than this on a side are refused; a JPEG is first reduced in decoding
+// (down to 1/8), which brings every JPEG within it.
 constexpr uint32_t kKivoThumbnailSideLimit = 8192;
 
 struct KivoRgbaImage {

@@ -239,12 +239,15 @@ TEST_CASE("Images decode from JPEG and PNG, and damaged or oversized ones are re
       CHECK_FALSE(KivoDecodeImage(bad[i].data(), bad[i].size(), 256, &image, &error));
       CHECK(image.pixels.empty());
     }
-    // The side limit holds after the reduction in decoding.
+    // The side limit: a JPEG is reduced in decoding until it fits, a PNG is refused.
     const Bytes tall = MakeJpeg(8, kKivoThumbnailSideLimit + 1);
-    CHECK_FALSE(KivoDecodeImage(tall.data(), tall.size(), 0, &image, &error));
-    CHECK(error == "the image is too large");
+    REQUIRE(KivoDecodeImage(tall.data(), tall.size(), 0, &image, &error));
+    CHECK(image.height == (kKivoThumbnailSideLimit + 2) / 2);
     REQUIRE(KivoDecodeImage(tall.data(), tall.size(), 16, &image, &error));
     CHECK(image.height == (kKivoThumbnailSideLimit + 8) / 8);
+    const Bytes widePng = MakePng(kKivoThumbnailSideLimit + 1, 1);
+    CHECK_FALSE(KivoDecodeImage(widePng.data(), widePng.size(), 0, &image, &error));
+    CHECK(error == "the image is too large");
   }
 }
 
