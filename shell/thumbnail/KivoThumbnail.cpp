@@ -217,7 +217,8 @@ bool KivoExtractThumbnail(const char* path, std::vector<uint8_t>* image, std::st
       data[count] = '\0';
       if (count > 0) found = find_thumbnail_text(data.data(), &begin, &length, &reason);
       if (found || ended) break;
-      part = count;
+      // One byte past the limit shows a file that grew beyond it while it was read.
+      part = std::min(count, kKivoThumbnailDocumentLimit + 1 - std::min(count, kKivoThumbnailDocumentLimit));
     }
   } catch (const std::bad_alloc&) {
     ::close(fd);

@@ -92,6 +92,16 @@ TEST_CASE("Every document kind gives its embedded image, and documents without o
        std::string("{\"mime_type\":\"application/x-vnd.qk_kivodoc\",\"x\":\"") + '\0' +
            "\",\"thumbnail\":\"" + b64 + "\"}", false},
       {"PK text that is no zip", "PK this is not an archive", false},
+      // Documents are read in parts from 64 KiB up: markers and texts that cross a part's end.
+      {"legacy entry across the first part's end",
+       std::string("application/x-vnd.qk_kivodoc\r\n\"Note\"\t\"") + std::string(65536 - 50, 'n') + "\"\r\n" +
+           "\"DocumentThumbnail\"\t\"" + b64 + "\"\r\n", true},
+      {"JSON key across the first part's end",
+       "{\"mime_type\":\"application/x-vnd.qk_kivodoc\",\"note\":\"" + std::string(65536 - 56, 'n') +
+           "\",\"thumbnail\":\"" + b64 + "\"}", true},
+      {"JSON closing quote parts beyond the first",
+       "{\"mime_type\":\"application/x-vnd.qk_kivodoc\",\"thumbnail\":\"" + b64 + std::string(300000, ' ') + "\"}",
+       true},
   };
   for (const Case& c : cases) {
     INFO(c.name);
