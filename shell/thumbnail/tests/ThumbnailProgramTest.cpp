@@ -167,6 +167,15 @@ TEST_CASE("Registration makes the desktop know the document type, and unregistra
   // A second unregistration finds nothing to remove, and says so.
   CHECK(Run(kProgram + " --unregister " + Quote(data) + " 2>&1", &out) == 1);
   CHECK(out.find("No such file") != std::string::npos);
+
+  // A failed entry does not stop the next: with "thumbnailers" taken by a file, the MIME package
+  // is still written, and the failure decides the exit status.
+  const std::string blocked = Scratch("blocked");
+  mkdir(blocked.c_str(), 0777);
+  WriteFile(blocked + "/thumbnailers", std::string("a file"));
+  CHECK(Run(kProgram + " --register " + Quote(blocked) + " 2>&1", &out) == 1);
+  CHECK(out.find("thumbnailers") != std::string::npos);
+  CHECK(Exists(blocked + "/mime/packages/kivo.xml"));
 }
 
 TEST_CASE("Installing puts the program, its entry and the MIME package under the prefix", "[thumbnail]") {
