@@ -32,25 +32,6 @@ bool finish_item(ArchiveWriterHandle* h) {
 
 }  // namespace
 
-void zip_handle_record(ArchiveHandle* h, const char* text) {
-  try {
-    h->message = text;
-  } catch (...) {
-    h->message.clear();
-  }
-}
-
-bool zip_handle_check_kind(ArchiveHandle* h, uint32_t expected) {
-  if (!h)
-    return false;
-  if (h->kind == expected)
-    return true;
-  zip_handle_record(h, expected == ArchiveHandle::kWriter
-                           ? "inadmissible usage of archive handle obtained for writing"
-                           : "inadmissible usage of archive handle obtained for reading");
-  return false;
-}
-
 ArchiveWriterHandle::~ArchiveWriterHandle() {
   // The writer goes first: its worker may still read the pipe.
   writer.reset();
@@ -233,24 +214,4 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
 void zip_writer_abandon(ArchiveHandle* handle) {
   if (zip_handle_check_kind(handle, ArchiveHandle::kWriter))
     static_cast<ArchiveWriterHandle*>(handle)->abandoned = true;
-}
-
-const char* zip_handle_get_message(ArchiveHandle* handle) {
-  if (!handle)
-    return nullptr;
-  try {
-    return handle->message == "OK" ? nullptr : handle->message.c_str();
-  } catch (...) {
-    return "error message processing problem";
-  }
-}
-
-void zip_handle_set_message(ArchiveHandle* handle, const char* text) {
-  if (!handle || !text)
-    return;
-  try {
-    handle->message = text;
-  } catch (...) {
-    handle->message = "error message processing problem";
-  }
 }
