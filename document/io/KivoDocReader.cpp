@@ -4,6 +4,8 @@
 #include "foundation/QK_Error.h"
 
 #include <rapidjson/error/error.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,10 +30,10 @@ bool QK_DocumentReader::ValueAsString(const char**) { return false; }
 bool QK_DocumentReader::ValueAsDouble(double*) { return false; }
 bool QK_DocumentReader::ValueAsUInt(uint32_t*) { return false; }
 bool QK_DocumentReader::ValueAsInt8(int8_t*) { return false; }
-bool QK_DocumentReader::ReadObject(const char*, bool, std::function<void()>) { return false; }
-bool QK_DocumentReader::ReadCurrentObject(bool, std::function<void()>) { return false; }
+bool QK_DocumentReader::ReadObject(const char*, bool, ReaderBody<void()>) { return false; }
+bool QK_DocumentReader::ReadCurrentObject(bool, ReaderBody<void()>) { return false; }
 uint32_t QK_DocumentReader::ArraySize(const char*) { return 0; }
-bool QK_DocumentReader::ReadArray(const char*, bool, std::function<void(uint32_t)>) {
+bool QK_DocumentReader::ReadArray(const char*, bool, ReaderBody<void(uint32_t)>) {
   return false;
 }
 
@@ -74,17 +76,66 @@ KivoDocReader::KivoDocReader(const SourceRootSet& roots, const char* documentPat
 
 KivoDocReader::~KivoDocReader() = default;
 
+namespace {
+// Passes the parser's events on to the tree, and stops the parse when objects and arrays nest
+// deeper than the reader takes: every reader of the tree, the message filler among them, can
+// then walk it on the call stack.
+struct DepthLimitedTree {
+  rapidjson::Document& tree;
+  unsigned depth = 0;
+
+  bool Null() { return tree.Null(); }
+  bool Bool(bool b) { return tree.Bool(b); }
+  bool Int(int i) { return tree.Int(i); }
+  bool Uint(unsigned i) { return tree.Uint(i); }
+  bool Int64(int64_t i) { return tree.Int64(i); }
+  bool Uint64(uint64_t i) { return tree.Uint64(i); }
+  bool Double(double d) { return tree.Double(d); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return tree.RawNumber(s, n, copy); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return tree.String(s, n, copy); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return tree.Key(s, n, copy); }
+  bool StartObject() { return ++depth <= KivoDocReader::kMaxDepth && tree.StartObject(); }
+  bool EndObject(rapidjson::SizeType n) {
+    --depth;
+    return tree.EndObject(n);
+  }
+  bool StartArray() { return ++depth <= KivoDocReader::kMaxDepth && tree.StartArray(); }
+  bool EndArray(rapidjson::SizeType n) {
+    --depth;
+    return tree.EndArray(n);
+  }
+};
+}  // namespace
+
 bool KivoDocReader::Parse(const char* text, size_t length, QK_Error** error) {
   fStack.clear();
-  // A NUL byte ends the text; the parser reads a NUL-terminated copy.
+  // A NUL byte ends the text. The parser reads the caller's bytes where they are; the stream
+  // answers NUL at the end of the length.
   const void* nul = text ? std::memchr(text, 0, length) : nullptr;
   const size_t n = !text ? 0 : nul ? static_cast<const char*>(nul) - text : length;
-  const std::string copy(text ? text : "", n);
-  // The iterative parser keeps deeply nested (damaged) text off the call stack.
-  fTree.Parse<rapidjson::kParseIterativeFlag>(copy.c_str());
-  if (fTree.HasParseError())
-    return QK_MakeError(error, static_cast<int32_t>(fTree.GetParseError()),
-                        "Failed to parse JSON document", kReaderDomain);
+  rapidjson::ParseResult result;
+  bool tooDeep = false;
+  const auto parse = [&](rapidjson::Document& tree) {
+    rapidjson::MemoryStream bytes(text ? text : "", n);
+    rapidjson::Reader reader;
+    DepthLimitedTree limited{tree};
+    result = reader.Parse<rapidjson::kParseDefaultFlags>(bytes, limited);
+    tooDeep = limited.depth > kMaxDepth;
+    return !result.IsError();
+  };
+  fTree.SetNull();
+  fTree.Populate(parse);
+  if (tooDeep) {
+    // Deeper text (damaged, or made to be) is parsed again by the iterative parser, which keeps
+    // it off the call stack; the readers that walk the tree refuse what nests too deeply.
+    rapidjson::MemoryStream bytes(text ? text : "", n);
+    fTree.ParseStream<rapidjson::kParseIterativeFlag>(bytes);
+    result = fTree.HasParseError() ? rapidjson::ParseResult(fTree.GetParseError(), fTree.GetErrorOffset())
+                                   : rapidjson::ParseResult();
+  }
+  if (result.IsError())
+    return QK_MakeError(error, static_cast<int32_t>(result.Code()), "Failed to parse JSON document",
+                        kReaderDomain);
   fStack.push_back({&fTree, "", nullptr});
   return true;
 }
@@ -241,7 +292,7 @@ bool KivoDocReader::ValueAsBool(bool* out) {
 // KivoDocReader - structure
 // ================================================================================================
 
-bool KivoDocReader::ReadObject(const char* name, bool required, std::function<void()> body) {
+bool KivoDocReader::ReadObject(const char* name, bool required, ReaderBody<void()> body) {
   const rapidjson::Value* v = Member(name, required);
   if (!v) return false;
   ExpectObject(*v);
@@ -251,7 +302,7 @@ bool KivoDocReader::ReadObject(const char* name, bool required, std::function<vo
   return true;
 }
 
-bool KivoDocReader::ReadCurrentObject(bool, std::function<void()> body) {
+bool KivoDocReader::ReadCurrentObject(bool, ReaderBody<void()> body) {
   ExpectObject(TopValue());
   if (body) body();
   return true;
@@ -264,7 +315,7 @@ uint32_t KivoDocReader::ArraySize(const char* name) {
   return v->Size();
 }
 
-bool KivoDocReader::ReadArray(const char* name, bool required, std::function<void(uint32_t)> body) {
+bool KivoDocReader::ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body) {
   const rapidjson::Value* v = Member(name, required);
   if (!v) return false;
   ExpectArray(*v);

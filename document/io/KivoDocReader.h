@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,29 @@ class KivoDocWriter;
 class QK_Message;
 class QK_Point;
 class QK_Rect;
+
+// A view of the callable that a structure read runs as its body: nothing is copied or allocated
+// per call. The callable lives at least as long as the call it is passed to; null runs nothing.
+template <class Sig>
+class ReaderBody;
+template <class R, class... A>
+class ReaderBody<R(A...)> {
+ public:
+  ReaderBody(std::nullptr_t = nullptr) {}
+  template <class F, class = std::enable_if_t<!std::is_same<std::decay_t<F>, ReaderBody>::value &&
+                                              !std::is_same<std::decay_t<F>, std::nullptr_t>::value>>
+  ReaderBody(F&& f)
+      : fObject(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        fCall([](void* o, A... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+        }) {}
+  explicit operator bool() const { return fCall != nullptr; }
+  R operator()(A... a) const { return fCall(fObject, std::forward<A>(a)...); }
+
+ private:
+  void* fObject = nullptr;
+  R (*fCall)(void*, A...) = nullptr;
+};
 
 class QK_DocumentReader {
  public:
@@ -57,10 +82,10 @@ class QK_DocumentReader {
   virtual bool ValueAsDouble(double* out);
   virtual bool ValueAsUInt(uint32_t* out);
   virtual bool ValueAsInt8(int8_t* out);
-  virtual bool ReadObject(const char* name, bool required, std::function<void()> body);
-  virtual bool ReadCurrentObject(bool flag, std::function<void()> body);
+  virtual bool ReadObject(const char* name, bool required, ReaderBody<void()> body);
+  virtual bool ReadCurrentObject(bool flag, ReaderBody<void()> body);
   virtual uint32_t ArraySize(const char* name);
-  virtual bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body);
+  virtual bool ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body);
 };
 
 // Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
@@ -81,8 +106,10 @@ class KivoDocReader : public QK_DocumentReader {
   KivoDocReader(const SourceRootSet& roots, const char* documentPath);
   ~KivoDocReader() override;
 
-  // Parses at most length bytes (a NUL after the root value ends the text). On failure: false,
-  // and a QK_Error in "KivoDocReaderError" with the parser's error code.
+  // Parses at most length bytes where they lie (a NUL after the root value ends the text). On
+  // failure: false, and a QK_Error in "KivoDocReaderError" with the parser's error code.
+  // ReadMessage refuses objects nested deeper than kMaxDepth.
+  static constexpr unsigned kMaxDepth = 512;
   bool Parse(const char* text, size_t length, QK_Error** error) override;
   // Parses what a writer wrote into memory; a writer with a document path is refused.
   bool ParseMemoryStream(const KivoDocWriter& source, QK_Error** error);
@@ -98,10 +125,10 @@ class KivoDocReader : public QK_DocumentReader {
   bool ValueAsDouble(double* out) override;
   bool ValueAsUInt(uint32_t* out) override;
   bool ValueAsInt8(int8_t* out) override;
-  bool ReadObject(const char* name, bool required, std::function<void()> body) override;
-  bool ReadCurrentObject(bool flag, std::function<void()> body) override;
+  bool ReadObject(const char* name, bool required, ReaderBody<void()> body) override;
+  bool ReadCurrentObject(bool flag, ReaderBody<void()> body) override;
   uint32_t ArraySize(const char* name) override;
-  bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body) override;
+  bool ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body) override;
 
   // Reads of the current value; a wrong type throws.
   bool ValueAsString(std::string* out);
@@ -121,7 +148,8 @@ class KivoDocReader : public QK_DocumentReader {
   // "psd_layer_bounds": "left", "top", "right", "bottom".
   bool ReadLayerBounds(QK_Rect* out);
   // Fills the message from the named object's members in order (nested objects become owned
-  // sub-messages); "what" is not read.
+  // sub-messages); "what" is not read. An object nested deeper than kMaxDepth throws
+  // TypeMismatch ("OBJECT", "DEPTH") and leaves the message as it was.
   bool ReadMessage(const char* name, QK_Message* out);
   // Reads and discards the named string; the bookmark stays null.
   bool ReadBookmark(const char* name, void** bookmark);

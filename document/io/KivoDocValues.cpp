@@ -10,9 +10,12 @@
 #include "foundation/QK_Vector.h"
 #include "foundation/QK_Message.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 void KivoDocWriter::WriteVector2(const QK_Vector2& v) {
   StartObject();
@@ -221,8 +224,27 @@ static void fill_message(const rapidjson::Value& object, QK_Message* out) {
   }
 }
 
+// The number of object levels in v (1 for an object without nested objects), counted on a
+// stack of our own, stopping once it passes limit.
+static unsigned object_depth(const rapidjson::Value& v, unsigned limit) {
+  std::vector<std::pair<const rapidjson::Value*, unsigned>> open{{&v, 1}};
+  unsigned deepest = 0;
+  while (!open.empty() && deepest <= limit) {
+    const auto [object, level] = open.back();
+    open.pop_back();
+    deepest = std::max(deepest, level);
+    for (auto it = object->MemberBegin(); it != object->MemberEnd(); ++it)
+      if (it->value.IsObject()) open.push_back({&it->value, level + 1});
+  }
+  return deepest;
+}
+
 bool KivoDocReader::ReadMessage(const char* name, QK_Message* out) {
-  return ReadObject(name, false, [&] { fill_message(TopValue(), out); });
+  return ReadObject(name, false, [&] {
+    // Filling and deleting a message recurse per level: a text nested deeper is refused whole.
+    if (object_depth(TopValue(), kMaxDepth) > kMaxDepth) throw TypeMismatch{"OBJECT", "DEPTH"};
+    fill_message(TopValue(), out);
+  });
 }
 
 bool KivoDocReader::ValueAsString(QK_String* out) {
