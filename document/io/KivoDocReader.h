@@ -88,16 +88,20 @@ class QK_DocumentReader {
   virtual bool ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body);
 };
 
-// Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
-void ExpectBool(const rapidjson::Value& v);
-void ExpectUInt(const rapidjson::Value& v);
-void ExpectInt(const rapidjson::Value& v);
-void ExpectDouble(const rapidjson::Value& v);
-void ExpectString(const rapidjson::Value& v);
-void ExpectArray(const rapidjson::Value& v);
-void ExpectObject(const rapidjson::Value& v);
 // "BOOL", "OBJECT", "ARRAY", "INT", "UINT", "DOUBLE", "STRING" or "UNKNOWN".
 const char* JSONTypeName(const rapidjson::Value& v);
+// Throws TypeMismatch(expected, the name of v's type).
+[[noreturn]] void ThrowTypeMismatch(const char* expected, const rapidjson::Value& v);
+
+// Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
+inline void ExpectBool(const rapidjson::Value& v) { if (!v.IsBool()) ThrowTypeMismatch("BOOL", v); }
+inline void ExpectUInt(const rapidjson::Value& v) { if (!v.IsUint()) ThrowTypeMismatch("UINT", v); }
+inline void ExpectInt(const rapidjson::Value& v) { if (!v.IsInt()) ThrowTypeMismatch("INT", v); }
+// Only numbers written with a fraction or an exponent are floating point: 1 is not, 1.0 is.
+inline void ExpectDouble(const rapidjson::Value& v) { if (!v.IsDouble()) ThrowTypeMismatch("DOUBLE", v); }
+inline void ExpectString(const rapidjson::Value& v) { if (!v.IsString()) ThrowTypeMismatch("STRING", v); }
+inline void ExpectArray(const rapidjson::Value& v) { if (!v.IsArray()) ThrowTypeMismatch("ARRAY", v); }
+inline void ExpectObject(const rapidjson::Value& v) { if (!v.IsObject()) ThrowTypeMismatch("OBJECT", v); }
 
 class KivoDocReader : public QK_DocumentReader {
  public:
@@ -111,6 +115,12 @@ class KivoDocReader : public QK_DocumentReader {
   // ReadMessage refuses objects nested deeper than kMaxDepth.
   static constexpr unsigned kMaxDepth = 512;
   bool Parse(const char* text, size_t length, QK_Error** error) override;
+  // The same for a text whose byte at length is a NUL (a std::string's, a writer's): the parser
+  // then needs no bound of its own.
+  bool ParseTerminated(const char* text, size_t length, QK_Error** error);
+  bool Parse(const std::string& text, QK_Error** error) {
+    return ParseTerminated(text.c_str(), text.size(), error);
+  }
   // Parses what a writer wrote into memory; a writer with a document path is refused.
   bool ParseMemoryStream(const KivoDocWriter& source, QK_Error** error);
 
@@ -176,10 +186,16 @@ class KivoDocReader : public QK_DocumentReader {
     const rapidjson::Value* value;
     const char* name;
     const rapidjson::Value* parent;
+    // Member lookups go on from the member after the last one found, since members are mostly
+    // read in the order they were written; passed holds a bit per name signature of every
+    // member before that point, so a name whose bit is clear cannot occur there.
+    rapidjson::SizeType next = 0;
+    uint64_t passed = 0;
   };
   // The member of the current object, or null; a missing required member throws.
   const rapidjson::Value* Member(const char* name, bool required);
   [[noreturn]] void ThrowMissing(const char* name);
+  bool Parsed(const rapidjson::ParseResult& result, QK_Error** error);
 
   rapidjson::Document fTree;
   std::vector<Entry> fStack;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,16 +51,28 @@ void KivoDocWriter::WriteColorF(const QK_ColorVector& c) {
   EndObject();
 }
 
-// Reads the listed float members of the current object in order, stopping at the first absent
-// one; true when all were read.
-static bool read_floats(KivoDocReader& r, const char* const* names, float* out, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!r.ReadFloat(names[i], &out[i], false)) return false;
+// Reads the float members of the current object named by the letters of names, in that order,
+// stopping at the first absent one; true when all were read. One pass over the members finds the
+// first member of each name.
+static bool read_floats(KivoDocReader& r, const char* names, float* out, int n) {
+  const rapidjson::Value& object = r.TopValue();
+  if (!object.IsObject()) return false;
+  const rapidjson::Value* found[4] = {};
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    if (it->name.GetStringLength() != 1) continue;
+    const char* at = std::strchr(names, it->name.GetString()[0]);
+    if (at && *at && !found[at - names]) found[at - names] = &it->value;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!found[i]) return false;
+    ExpectDouble(*found[i]);
+    out[i] = static_cast<float>(found[i]->GetDouble());
+  }
   return true;
 }
 
 bool KivoDocReader::ReadVector2(const char* name, QK_Vector2* out) {
-  static const char* const kNames[] = {"x", "y"};
+  static const char kNames[] = "xy";
   float f[2];
   bool all = false;
   ReadObject(name, false, [&] { all = read_floats(*this, kNames, f, 2); });
@@ -68,7 +81,7 @@ bool KivoDocReader::ReadVector2(const char* name, QK_Vector2* out) {
 }
 
 bool KivoDocReader::ReadVector3(const char* name, QK_Vector3* out) {
-  static const char* const kNames[] = {"x", "y", "z"};
+  static const char kNames[] = "xyz";
   float f[3];
   bool all = false;
   ReadObject(name, false, [&] { all = read_floats(*this, kNames, f, 3); });
@@ -86,7 +99,7 @@ bool KivoDocReader::ReadColor(const char* name, rgb_color* out) {
 }
 
 bool KivoDocReader::ValueAsColorVector(QK_ColorVector* out) {
-  static const char* const kNames[] = {"r", "g", "b", "a"};
+  static const char kNames[] = "rgba";
   float f[4];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 4); });
@@ -95,7 +108,7 @@ bool KivoDocReader::ValueAsColorVector(QK_ColorVector* out) {
 }
 
 bool KivoDocReader::ValueAsVector2(QK_Vector2* out) {
-  static const char* const kNames[] = {"x", "y"};
+  static const char kNames[] = "xy";
   float f[2];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 2); });
@@ -104,7 +117,7 @@ bool KivoDocReader::ValueAsVector2(QK_Vector2* out) {
 }
 
 bool KivoDocReader::ValueAsVector3(QK_Vector3* out) {
-  static const char* const kNames[] = {"x", "y", "z"};
+  static const char kNames[] = "xyz";
   float f[3];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 3); });
