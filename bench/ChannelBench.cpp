@@ -272,7 +272,7 @@ void BM_LoadKeysAnyOrder(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LoadKeysAnyOrder)
-    ->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oNLogN)
+    ->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()
     ->Unit(benchmark::kMillisecond);
 
 void BM_MakeKeyframesConsistent(benchmark::State& state) {
@@ -290,14 +290,33 @@ void BM_MakeKeyframesConsistent(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MakeKeyframesConsistent)
-    ->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oNLogN)
+    ->RangeMultiplier(10)->Range(1000, 1000000)->Complexity()
     ->Unit(benchmark::kMillisecond);
 
-// One evaluation at a frame between keys, on channels of n smooth keys.
-void BM_GetValueKeys(benchmark::State& state) {
-  const int32_t n = static_cast<int32_t>(state.range(0));
+// Evaluations on channels of n smooth keys: frame after frame as playback asks (the key lookup
+// alone), and at random frames, where the bisection's last steps and the key records come from
+// memory once the keys outgrow the caches.
+AnimVal SmoothKeys(int32_t n) {
   AnimVal ch;
   for (int32_t i = 1; i < n; ++i) ch.SetValue(i * 10, static_cast<float>(i % 7));
+  return ch;
+}
+
+void BM_GetValueKeys(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const AnimVal ch = SmoothKeys(n);
+  int32_t frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ch.GetValue(frame));
+    frame = frame + 1 < n * 10 ? frame + 1 : 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetValueKeys)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity();
+
+void BM_GetValueKeysRandom(benchmark::State& state) {
+  const int32_t n = static_cast<int32_t>(state.range(0));
+  const AnimVal ch = SmoothKeys(n);
   std::mt19937 rng(3);
   std::vector<int32_t> probes(4096);
   for (int32_t& p : probes) p = static_cast<int32_t>(rng() % (static_cast<uint32_t>(n) * 10));
@@ -308,5 +327,5 @@ void BM_GetValueKeys(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_GetValueKeys)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN);
+BENCHMARK(BM_GetValueKeysRandom)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN);
 }  // namespace
