@@ -765,8 +765,9 @@ void AnimTyped<Traits>::InsertAction(const char* name, int32_t frame) {
   }
   if (frame > 1 && duration > 1) target->AddKey(frame - 1);
   for (const auto& [g, key] : keys) {
-    target->SetValue(frame - 1 + g, key.first);
-    target->SetKeyInterp(frame - 1 + g, key.second);
+    const int32_t at = ClampFrame(static_cast<int64_t>(frame) - 1 + g);
+    target->SetValue(at, key.first);
+    target->SetKeyInterp(at, key.second);
   }
 }
 
@@ -797,7 +798,7 @@ float AnimTyped<Traits>::BlendAction(const char* name, int32_t frame, float weig
   std::vector<std::pair<int32_t, V>> keys;
   for (int32_t i = 1; i < source->fKeyCount; ++i)
     keys.push_back({source->fWhen[i], source->ValueAt(source->fWhen[i])});
-  for (const auto& [g, v] : keys) combine(frame + g - 1, v);
+  for (const auto& [g, v] : keys) combine(ClampFrame(static_cast<int64_t>(frame) + g - 1), v);
   return keys.empty() ? 0.0f : weight;
 }
 
@@ -808,7 +809,7 @@ void AnimTyped<Traits>::InsertActionByReference(const char* name, int32_t frame)
     // off makes every dimension take the key, and leaves the values as they were.
     AnimChannel* merged = !name || !*name ? this : ActionByName(name);
     if (merged) merged->SyncSplitBack();
-    const V p = ValueAt(frame - 1), q = ValueAt(frame);
+    const V p = ValueAt(ClampFrame(static_cast<int64_t>(frame) - 1)), q = ValueAt(frame);
     const auto plusOne = [](V v) {
       for (int c = 0; c < Traits::kComps; ++c) Traits::Put(v, c, Traits::Get(v, c) + 1.0f);
       return v;
@@ -838,7 +839,7 @@ void AnimTyped<Traits>::InsertActionByReference(const char* name, int32_t frame)
   target->SetKeyInterp(frame, INTERP_POSE, static_cast<float>(index), -1.0f);
   if (duration > 1) {
     const int32_t id = target->GetClosestKeyID(frame);
-    if (id >= 0 && id + 1 < target->CountKeys() && target->GetKeyWhen(id + 1) > frame - 1 + duration)
-      target->AddKey(frame - 1 + duration);
+    const int32_t end = ClampFrame(static_cast<int64_t>(frame) - 1 + duration);
+    if (id >= 0 && id + 1 < target->CountKeys() && target->GetKeyWhen(id + 1) > end) target->AddKey(end);
   }
 }

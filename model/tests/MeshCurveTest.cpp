@@ -407,21 +407,19 @@ TEST_CASE("damaged counts in point and curve records fail or shrink without fill
   REQUIRE(q.ReadLegacy(*fs, 5));
   CHECK(q.fCurveIDs == std::vector<int32_t>{-1});
 
-  // A JSON curve whose count exceeds its "points" keeps the positions that are there.
-  KivoDocReader r(SourceRootSet(), nullptr);
-  const char* json = R"({"num_points":1000000000,"points":[{"point":4}]})";
-  REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+  // A JSON curve whose count runs far past its "points" keeps the positions that are there; a
+  // count a little past them keeps its positions, and those without an element name no point.
+  const auto readCurve = [](const char* json, K_Curve& c) {
+    KivoDocReader r(SourceRootSet(), nullptr);
+    REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+    c.ReadJSON(r, 1);
+  };
   K_Curve jc;
-  jc.ReadJSON(r, 1);
+  readCurve(R"({"num_points":1000000000,"points":[{"point":4}]})", jc);
   CHECK(jc.CountPoints() == 1);
   CHECK(jc.PointIndexAt(0) == 5);
-  // A count a little past the elements keeps its positions; those without an element name no
-  // point.
-  KivoDocReader r3(SourceRootSet(), nullptr);
-  const char* three = R"({"num_points":3,"points":[{"point":4}]})";
-  REQUIRE(r3.Parse(three, std::strlen(three), nullptr));
   K_Curve c3;
-  c3.ReadJSON(r3, 1);
+  readCurve(R"({"num_points":3,"points":[{"point":4}]})", c3);
   CHECK(c3.CountPoints() == 3);
   CHECK((c3.PointIndexAt(0) == 5 && c3.PointIndexAt(1) == -1 && c3.PointIndexAt(2) == -1));
   CHECK(c3.GetWeight(2, 0, true) == 1.0f);
