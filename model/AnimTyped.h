@@ -125,7 +125,6 @@ class AnimTyped : public AnimChannel {
     std::vector<V> rise;
   };
   bool EvalStep(const View& k, int32_t frame, V& out, CycleJump& jump) const;
-  bool EvalWalk(const View& k, int32_t frame, const CycleRises& rises, V& out, int32_t& need) const;
   V ShownValue(const View& k, int32_t i) const;
   // The value of the kind at frame on the innermost active channel, as a copy.
   V ValueAt(int32_t frame) const;
@@ -551,78 +550,72 @@ bool AnimTyped<Traits>::EvalStep(const View& k, int32_t frame, V& out, CycleJump
   return false;
 }
 
-// Walks from frame through cycle keys to the frame whose value ends the walk. Every cycle maps
-// its frame into an earlier segment, so the walk is a loop of at most n steps; a step that does
-// not move to an earlier segment (keys out of frame order) ends on the cycle key's own value.
-// An additive cycle adds its rise, which the caller works out first: when a rise is not known
-// yet the walk stops and names the key in need.
-template <class Traits>
-bool AnimTyped<Traits>::EvalWalk(const View& k, int32_t frame, const CycleRises& rises, V& out,
-                                 int32_t& need) const {
-  float added[Traits::kComps] = {};
-  int32_t segment = k.n + 1;
-  for (;;) {
-    CycleJump jump;
-    if (!EvalStep(k, frame, out, jump)) break;
-    if (jump.segment >= segment) {
-      out = k.Val(jump.key);
-      break;
-    }
-    segment = jump.segment;
-    if (jump.additive && jump.cycles != 0.0f) {
-      if (rises.state.empty() || rises.state[jump.key] != CycleRises::kKnown) {
-        need = jump.key;
-        return false;
-      }
-      for (int c = 0; c < Traits::kComps; ++c)
-        added[c] += jump.cycles * Traits::Get(rises.rise[jump.key], c);
-    }
-    frame = jump.frame;
-  }
-  for (int c = 0; c < Traits::kComps; ++c)
-    if (added[c] != 0.0f) Traits::Put(out, c, Traits::Get(out, c) + added[c]);
-  return true;
-}
-
+// Evaluation walks from the frame through cycle keys to a frame whose value ends the walk. Every
+// cycle maps its frame into an earlier segment, so a walk is a loop of at most n steps; a step
+// that does not move to an earlier segment (keys out of frame order) ends on the cycle key's own
+// value. An additive cycle adds its whole cycles' rise: v_j minus the value before its target,
+// worked out once per key by a walk of its own, which the waiting walk resumes after. The walks
+// wait on a stack of our own, so the call stack stays flat whatever the chain of keys.
 template <class Traits>
 typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int32_t frame) const {
   if (k.n == 0) return Traits::Empty();
-  // The rise of an additive cycle key j is v_j minus the value before its target. Rises are
-  // worked out once each, on an explicit stack, before the walks that need them: every key is
-  // visited a bounded number of times, and the call stack stays flat.
+  struct Walk {
+    int32_t frame;
+    int32_t segment;
+    int32_t riseOf;  // the key whose rise the walk works out, or -1
+    float added[Traits::kComps];
+  };
+  const auto start = [&k](int32_t f, int32_t riseOf) {
+    Walk w{f, k.n + 1, riseOf, {}};
+    return w;
+  };
   CycleRises rises;
-  std::vector<int32_t> pending;
+  std::vector<Walk> waiting;  // empty, and unallocated, until an additive cycle needs a rise
+  Walk cur = start(frame, -1);
   for (;;) {
-    int32_t at = frame;
-    if (!pending.empty()) {
-      const int32_t j = pending.back();
-      at = ClampFrame(static_cast<int64_t>(CycleTarget(k.I(j), k.W(j))) - 1);
+    V out;
+    CycleJump jump;
+    bool ended = !EvalStep(k, cur.frame, out, jump);
+    if (!ended && jump.segment >= cur.segment) {
+      out = k.Val(jump.key);
+      ended = true;
     }
-    V r;
-    int32_t need = -1;
-    if (EvalWalk(k, at, rises, r, need)) {
-      if (pending.empty()) return r;
-      const int32_t j = pending.back();
-      pending.pop_back();
-      V rise = k.Val(j);
-      for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rise, c, Traits::Get(rise, c) - Traits::Get(r, c));
-      rises.rise[j] = rise;
-      rises.state[j] = CycleRises::kKnown;
+    if (!ended) {
+      if (jump.additive && jump.cycles != 0.0f) {
+        if (rises.state.empty()) {
+          rises.state.assign(k.n, CycleRises::kUnknown);
+          rises.rise.assign(k.n, Traits::Empty());
+        }
+        uint8_t& state = rises.state[jump.key];
+        if (state == CycleRises::kPending) {
+          // The rise depends on itself (a target after the key): the cycle adds nothing.
+          for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rises.rise[jump.key], c, 0.0f);
+          state = CycleRises::kKnown;
+        }
+        if (state == CycleRises::kUnknown) {
+          state = CycleRises::kPending;
+          waiting.push_back(cur);
+          const int64_t target = CycleTarget(k.I(jump.key), k.W(jump.key));
+          cur = start(ClampFrame(target - 1), jump.key);
+          continue;
+        }
+        for (int c = 0; c < Traits::kComps; ++c)
+          cur.added[c] += jump.cycles * Traits::Get(rises.rise[jump.key], c);
+      }
+      cur.segment = jump.segment;
+      cur.frame = jump.frame;
       continue;
     }
-    if (rises.state.empty()) {
-      rises.state.assign(k.n, CycleRises::kUnknown);
-      rises.rise.assign(k.n, Traits::Empty());
-    }
-    if (rises.state[need] == CycleRises::kPending) {
-      // The rise depends on itself (a target after the key): the cycle adds nothing.
-      rises.rise[need] = V{};
-      for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rises.rise[need], c, 0.0f);
-      rises.state[need] = CycleRises::kKnown;
-      continue;
-    }
-    rises.state[need] = CycleRises::kPending;
-    pending.push_back(need);
+    for (int c = 0; c < Traits::kComps; ++c)
+      if (cur.added[c] != 0.0f) Traits::Put(out, c, Traits::Get(out, c) + cur.added[c]);
+    if (cur.riseOf < 0) return out;
+    V rise = k.Val(cur.riseOf);
+    for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rise, c, Traits::Get(rise, c) - Traits::Get(out, c));
+    rises.rise[cur.riseOf] = rise;
+    rises.state[cur.riseOf] = CycleRises::kKnown;
+    // The waiting walk takes its step again, now with the rise known.
+    cur = waiting.back();
+    waiting.pop_back();
   }
 }
 
@@ -643,7 +636,7 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
     return action->EvalStepping(a, f);
   };
   const int32_t last = n - 1;
-  // Cycle keys map the frame into an earlier segment; the loop ends as EvalWalk's does.
+  // Cycle keys map the frame into an earlier segment; the loop ends as EvalNumeric's walks do.
   int32_t segment = n + 1;
   for (;;) {
     if (frame <= k.W(0)) return &k.Val(0);

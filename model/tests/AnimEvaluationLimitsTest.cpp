@@ -166,6 +166,22 @@ TEST_CASE("cycle chains resolve without deep recursion", "[model][eval]") {
     CHECK(ch.GetValue(10 * n + 5) == Approx(3.0f));  // halfway from 0 to 6
     CHECK(ch.GetValue(10 * n - 5) == Approx(3.0f));
   }
+  SECTION("additive numbers") {
+    // Each cycle adds v_j - v_(j-1) (the value before its target is key j-1's), so the chain
+    // adds up to v_n - v_0 on top of the first segment's value.
+    AnimVal ch;
+    ch.SetValue(10, 6.0f);
+    for (int32_t j = 2; j <= n; ++j) ch.SetValue(10 * j, static_cast<float>(j % 9));
+    ch.SetKeyInterpByID(0, INTERP_LINEAR, 0, 0);
+    for (int32_t j = 1; j <= n; ++j) {
+      InterpSetting s;
+      s.interpMode = INTERP_CYCLE;
+      s.val2 = 10.0f * (j - 1) + 1;
+      s.SetAdditiveCycle();
+      ch.SetKeyInterpByID(j, s);
+    }
+    CHECK(ch.GetValue(10 * n + 5) == Approx(3.0f + n % 9));
+  }
   SECTION("texts") {
     AnimString ch;
     ch.SetValue(0, "first");
