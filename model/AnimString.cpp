@@ -135,12 +135,12 @@ bool AnimString::PoseRun(int32_t e, int32_t frame, int64_t limit, int64_t& start
   static const QK_String kEmpty;
   constexpr int64_t kEver = INT64_MAX / 4;
   const bool holds = e == n - 1 && s.hold > 0;
-  struct Piece {
+  struct Run {
     const QK_String* text;
     int64_t lo, hi;
   };
   // The frames after the key that show one text, around f (f > te).
-  const auto piece = [&](int64_t f) -> Piece {
+  const auto run_at = [&](int64_t f) -> Run {
     if (holds && f - te <= s.hold) return {&fValues[e], te + 1, te + s.hold};
     const int64_t lo = holds ? te + s.hold + 1 : te + 1;
     if (!action) return {&fValues[e], lo, kEver};
@@ -153,11 +153,11 @@ bool AnimString::PoseRun(int32_t e, int32_t frame, int64_t limit, int64_t& start
     if (i == 0) return {&fValues[e], lo, hi};
     return {&action->fValues[i], std::max(lo, te + action->fWhen[i] - 1), hi};
   };
-  Piece p = piece(frame);
+  Run p = run_at(frame);
   const QK_String& cur = *p.text;
   start = p.lo;
   while (start - 1 > te) {
-    const Piece q = piece(start - 1);
+    const Run q = run_at(start - 1);
     if (!(*q.text == cur)) break;
     start = q.lo;
   }
@@ -167,7 +167,7 @@ bool AnimString::PoseRun(int32_t e, int32_t frame, int64_t limit, int64_t& start
       end = bound;
       break;
     }
-    const Piece q = piece(p.hi + 1);
+    const Run q = run_at(p.hi + 1);
     if (!(*q.text == cur)) {
       end = p.hi + 1;
       break;
