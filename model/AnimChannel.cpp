@@ -166,10 +166,11 @@ int32_t AnimChannel::Duration() {
   const int32_t wL = fWhen[last];
   if (s.interpMode == INTERP_POSE) {
     const int32_t a = RoundHalfAway(s.val1);
-    if (a >= 0 && a < CountActions()) return fActions[a]->Duration() + wL - 1;
+    if (a >= 0 && a < CountActions())
+      return ClampFrame(static_cast<int64_t>(fActions[a]->Duration()) + wL - 1);
     return wL;
   }
-  return s.hold > 0 ? wL + s.hold : wL;
+  return s.hold > 0 ? ClampFrame(static_cast<int64_t>(wL) + s.hold) : wL;
 }
 
 void AnimChannel::SetCurFrame(int32_t frame) {
@@ -318,28 +319,46 @@ void AnimChannel::SetKeyWhenNoRestriction(int32_t id, int32_t frame) {
 
 void AnimChannel::MakeKeyframesConsistent(bool dropDuplicates) {
   AnimChannel* ch = Innermost();
-  // Adjacent exchanges through the virtual SwapKeys, so values and settings travel with their
-  // frames; equal frames keep their order.
-  for (int32_t i = 1; i < ch->fKeyCount; ++i) {
-    if (ch->fWhen[i] >= ch->fWhen[i - 1]) continue;
-    for (int32_t j = i;; --j) {
-      ch->SwapKeys(j, j - 1);
-      if (j - 1 == 0 || ch->fWhen[j - 1] >= ch->fWhen[j - 2]) break;
+  const int32_t n = ch->fKeyCount;
+  // A stable sort of key ids by frame (keys on equal frames keep their order), then one pass
+  // that keeps one key per frame: of two keys on a frame the earlier survives only when it is
+  // selected and the later is not. Values and settings travel with their frames.
+  std::vector<int32_t> order(static_cast<size_t>(std::max(n, 0)));
+  for (int32_t i = 0; i < n; ++i) order[i] = i;
+  const std::vector<int32_t>& when = ch->fWhen;
+  std::stable_sort(order.begin(), order.end(), [&when](int32_t a, int32_t b) { return when[a] < when[b]; });
+  size_t kept = 0;
+  for (const int32_t id : order) {
+    if (dropDuplicates && kept > 0 && when[order[kept - 1]] == when[id]) {
+      const bool prevSel = ch->fInterp[order[kept - 1]].flags & KEY_SELECTED;
+      const bool curSel = ch->fInterp[id].flags & KEY_SELECTED;
+      if (!(prevSel && !curSel)) order[kept - 1] = id;
+      continue;
     }
+    order[kept++] = id;
   }
-  if (dropDuplicates) {
-    for (int32_t b = 1; b < ch->fKeyCount;) {
-      if (ch->fWhen[b - 1] != ch->fWhen[b]) {
-        ++b;
-        continue;
-      }
-      const bool prevSel = ch->fInterp[b - 1].flags & KEY_SELECTED;
-      const bool curSel = ch->fInterp[b].flags & KEY_SELECTED;
-      ch->DeleteKeyByID(prevSel && !curSel ? b : b - 1);
-    }
+  order.resize(kept);
+  bool changed = static_cast<int32_t>(kept) != n;
+  for (size_t i = 0; i < kept && !changed; ++i) changed = order[i] != static_cast<int32_t>(i);
+  if (changed) {
+    ch->fRef = false;
+    ch->ApplyKeyOrder(order);
   }
   for (int32_t d = 0; d < ch->SplitDimensionCount(); ++d)
     ch->SplitDimension(d)->MakeKeyframesConsistent(dropDuplicates);
+}
+
+void AnimChannel::ApplyKeyOrder(const std::vector<int32_t>& order) {
+  std::vector<int32_t> when(fKeyCapacity, 0);
+  std::vector<InterpSetting> interp(fKeyCapacity);
+  for (size_t i = 0; i < order.size(); ++i) {
+    when[i] = fWhen[order[i]];
+    interp[i] = fInterp[order[i]];
+  }
+  fWhen.swap(when);
+  fInterp.swap(interp);
+  GatherValues(order);
+  fKeyCount = static_cast<int32_t>(order.size());
 }
 
 void AnimChannel::Clear(int32_t frame) {

@@ -11,6 +11,7 @@
 #include "foundation/QK_String.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -55,9 +56,20 @@ void SetDefaultInterp(int32_t mode);
 int32_t DefaultInterval();
 void SetDefaultInterval(int32_t interval);
 
-// Nearest integer with halves away from zero; the one rounding rule of the channels.
+// Nearest integer with halves away from zero; the one rounding rule of the channels. Values
+// beyond the int32 range give its ends, NaN gives 0.
 inline int32_t RoundHalfAway(float x) {
-  return static_cast<int32_t>(x > 0.0f ? x + 0.5f : x - 0.5f);
+  const float r = x > 0.0f ? x + 0.5f : x - 0.5f;
+  if (!(r == r)) return 0;
+  if (r >= 2147483647.0f) return INT32_MAX;
+  if (r <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(r);
+}
+
+// Frame sums and differences are taken in 64 bits and brought back into the frame range here,
+// so keys near the ends of the range never overflow.
+inline int32_t ClampFrame(int64_t f) {
+  return f > INT32_MAX ? INT32_MAX : f < INT32_MIN ? INT32_MIN : static_cast<int32_t>(f);
 }
 
 // The interpolation of one key: a plain record copied by value.
@@ -222,6 +234,9 @@ class AnimChannel {
   // The kind's value per key: moved with the keys by the base operations.
   virtual void MoveValue(int32_t from, int32_t to) = 0;
   virtual void SwapValues(int32_t a, int32_t b) = 0;
+  // Key i becomes the key that was order[i], for every i; the keys past order.size() go.
+  void ApplyKeyOrder(const std::vector<int32_t>& order);
+  virtual void GatherValues(const std::vector<int32_t>& order) = 0;
   // Makes every action's first key value the channel's own.
   virtual void SyncActionFirstValues() = 0;
   // Slopes (radians) for a new Bezier key at frame, per dimension; the base gives zeros.
@@ -245,28 +260,53 @@ float BounceFactor(float progress, int32_t bounces, float rebound);
 float ElasticFactor(float progress, int32_t halfWaves, float stiffness);
 
 // The id of the last key at or before frame among n ascending frames given by when(i); 0 before
-// the first key; -1 for n = 0.
+// the first key; -1 for n = 0. A bisection: O(log n) reads of when. Keys out of frame order
+// (between SetKeyWhenNoRestriction and MakeKeyframesConsistent) still give an id in range.
 template <class When>
 int32_t ClosestKeyID(int32_t n, int32_t frame, const When& when) {
   if (n <= 0) return -1;
   if (frame <= when(0) || n == 1) return 0;
   if (frame >= when(n - 1)) return n - 1;
-  if (n - 1 >= 2) {
-    int32_t lo = 0, hi = n - 1, mid = (n - 1) / 2, width;
-    do {
-      if (when(mid) == frame) return mid;
-      if (frame > when(mid)) {
-        width = hi - mid;
-        lo = mid;
-        mid = mid + width / 2;
-      } else {
-        width = mid - lo;
-        hi = mid;
-        mid = lo + width / 2;
-      }
-    } while (width >= 2);
+  // when(lo) <= frame < when(hi)
+  int32_t lo = 0, hi = n - 1;
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (when(mid) <= frame)
+      lo = mid;
+    else
+      hi = mid;
   }
-  for (int32_t i = 1; i < n; ++i)
-    if (frame < when(i)) return i - 1;
-  return n - 1;
+  return lo;
+}
+
+// The frame a key's interval and stagger make of frame, counted from b, over n keys whose frames
+// when(i) gives (the stagger looks at the key after the frame as asked).
+template <class When>
+int32_t EffectiveFrameOf(int32_t n, const When& when, int32_t frame, int32_t b,
+                         const InterpSetting& s) {
+  int64_t interval = s.interval;
+  if (interval < 2 && !s.stagger) return frame;
+  if (interval == 0) interval = 1;  // a staggered key never divides by zero
+  int64_t f = frame;
+  if (interval >= 2) f = b + interval * ((f - b) / interval);
+  if (!s.stagger || s.interpMode == INTERP_CYCLE) return ClampFrame(f);
+  int64_t r;
+  if (((f - b) / interval) % 2 != 0) {
+    r = f + interval;
+    const int32_t id = ClosestKeyID(n, frame, when);
+    if (id >= 0 && id + 1 < n && r >= when(id + 1)) r = static_cast<int64_t>(when(id + 1)) - interval;
+  } else {
+    r = f - interval;
+  }
+  return ClampFrame(r < b ? b : r);
+}
+
+// The frame a cycle key at b with target c shows at frame; hold(b) is the hold of the key at b.
+template <class Hold>
+int32_t CycleFrameOf(const Hold& hold, int32_t frame, int32_t b, int32_t c) {
+  if (c >= b) return b;
+  const int64_t h = hold(b);
+  int64_t f = frame;
+  if (h > 0) f = f - b - h < 0 ? b : f - h;
+  return ClampFrame(c + (f - b - 1) % (static_cast<int64_t>(b) - c + 1));
 }

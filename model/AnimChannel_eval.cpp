@@ -9,31 +9,16 @@
 
 int32_t AnimChannel::CycleFrame(int32_t frame, int32_t b, int32_t c) const {
   if (fActiveAction) return fActiveAction->CycleFrame(frame, b, c);
-  if (c >= b) return b;
-  const int32_t id = GetClosestKeyID(b);
-  const int32_t h = id >= 0 && fWhen[id] == b ? fInterp[id].hold : 0;
-  if (h > 0) frame = frame - b - h < 0 ? b : frame - h;
-  return c + (frame - b - 1) % (b - c + 1);
+  const auto hold = [this](int32_t at) {
+    const int32_t id = GetClosestKeyID(at);
+    return id >= 0 && fWhen[id] == at ? fInterp[id].hold : 0;
+  };
+  return CycleFrameOf(hold, frame, b, c);
 }
 
 int32_t AnimChannel::EffectiveFrame(int32_t frame, int32_t b, const InterpSetting& s) const {
   const AnimChannel* ch = Innermost();
-  int32_t interval = s.interval;
-  if (interval < 2 && !s.stagger) return frame;
-  const int32_t asked = frame;
-  if (interval == 0) interval = 1;  // a staggered key never divides by zero
-  if (interval >= 2) frame = b + interval * ((frame - b) / interval);
-  if (!s.stagger || s.interpMode == INTERP_CYCLE) return frame;
-  const int32_t k = (frame - b) / interval;
-  int32_t r;
-  if (k % 2 != 0) {
-    r = frame + interval;
-    const int32_t id = ch->GetClosestKeyID(asked);
-    if (id >= 0 && id + 1 < ch->fKeyCount && r >= ch->fWhen[id + 1]) r = ch->fWhen[id + 1] - interval;
-  } else {
-    r = frame - interval;
-  }
-  return r < b ? b : r;
+  return EffectiveFrameOf(ch->fKeyCount, [ch](int32_t i) { return ch->fWhen[i]; }, frame, b, s);
 }
 
 float BounceFactor(float m, int32_t n, float r) {

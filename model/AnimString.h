@@ -48,4 +48,9 @@ class AnimString : public AnimTyped<AnimStringTraits> {
   const char* GetValueByID(int32_t id) const;
   // The texts on either side of the frame and the progress between them.
   void GetTransition(int32_t frame, QK_String& from, QK_String& to, float& progress) const;
+
+ private:
+  // For GetTransition on pose key e: the first and the end frame of the run of one text around
+  // the frame, found from the key frames. False when the action cycles or poses in turn.
+  bool PoseRun(int32_t e, int32_t frame, int64_t limit, int64_t& start, int64_t& end) const;
 };

@@ -110,6 +110,22 @@ class AnimTyped : public AnimChannel {
   // The value at frame on this channel's own keys (no descent into actions).
   V EvalNumeric(const View& k, int32_t frame) const;
   const V* EvalStepping(const View& k, int32_t frame) const;
+  // One step of numeric evaluation: false with the value in out, or true with the cycle jump
+  // that the value follows.
+  struct CycleJump {
+    int32_t frame = 0;    // the frame the cycle shows
+    int32_t key = 0;      // the cycle key
+    int32_t segment = 0;  // the segment left: the key's id, or n after the last key
+    bool additive = false;
+    float cycles = 0.0f;  // whole cycles run, for an additive cycle
+  };
+  struct CycleRises {
+    enum : uint8_t { kUnknown, kPending, kKnown };
+    std::vector<uint8_t> state;  // empty until an additive cycle needs a rise
+    std::vector<V> rise;
+  };
+  bool EvalStep(const View& k, int32_t frame, V& out, CycleJump& jump) const;
+  V ShownValue(const View& k, int32_t i) const;
   // The value of the kind at frame on the innermost active channel, as a copy.
   V ValueAt(int32_t frame) const;
   // The value an action shows at frame with its first key value replaced, or with a temporary
@@ -121,7 +137,8 @@ class AnimTyped : public AnimChannel {
   int32_t CycFrame(const View& k, int32_t frame, int32_t b, int32_t c) const;
   const AnimTyped* PoseAction(const InterpSetting& s) const;
   static int32_t CycleTarget(const InterpSetting& s, int32_t keyFrame) {
-    return s.val2 > -1e-6f ? RoundHalfAway(s.val2) : keyFrame - RoundHalfAway(s.val1);
+    return s.val2 > -1e-6f ? RoundHalfAway(s.val2)
+                           : ClampFrame(static_cast<int64_t>(keyFrame) - RoundHalfAway(s.val1));
   }
 
   virtual bool Interpolates() const { return true; }
@@ -150,6 +167,11 @@ class AnimTyped : public AnimChannel {
   }
   void MoveValue(int32_t from, int32_t to) override { fValues[to] = fValues[from]; }
   void SwapValues(int32_t a, int32_t b) override { std::swap(fValues[a], fValues[b]); }
+  void GatherValues(const std::vector<int32_t>& order) override {
+    std::vector<V> values(fKeyCapacity, Traits::Spare());
+    for (size_t i = 0; i < order.size(); ++i) values[i] = std::move(fValues[order[i]]);
+    fValues.swap(values);
+  }
   void SyncActionFirstValues() override {
     if (fKeyCount <= 0) return;
     for (auto& a : fActions) {
@@ -329,47 +351,42 @@ typename AnimTyped<Traits>::V AnimTyped<Traits>::ActionValueWithKey(const AnimTy
 template <class Traits>
 int32_t AnimTyped<Traits>::EffFrame(const View& k, int32_t frame, int32_t b,
                                     const InterpSetting& s) const {
-  int32_t interval = s.interval;
-  if (interval < 2 && !s.stagger) return frame;
-  const int32_t asked = frame;
-  if (interval == 0) interval = 1;  // a staggered key never divides by zero
-  if (interval >= 2) frame = b + interval * ((frame - b) / interval);
-  if (!s.stagger || s.interpMode == INTERP_CYCLE) return frame;
-  const int32_t q = (frame - b) / interval;
-  int32_t r;
-  if (q % 2 != 0) {
-    r = frame + interval;
-    const int32_t id = k.Closest(asked);
-    if (id >= 0 && id + 1 < k.n && r >= k.W(id + 1)) r = k.W(id + 1) - interval;
-  } else {
-    r = frame - interval;
-  }
-  return r < b ? b : r;
+  return EffectiveFrameOf(k.n, [&k](int32_t i) { return k.W(i); }, frame, b, s);
 }
 
 template <class Traits>
 int32_t AnimTyped<Traits>::CycFrame(const View& k, int32_t frame, int32_t b, int32_t c) const {
-  if (c >= b) return b;
-  const int32_t id = k.Closest(b);
-  const int32_t h = id >= 0 && k.W(id) == b ? k.I(id).hold : 0;
-  if (h > 0) frame = frame - b - h < 0 ? b : frame - h;
-  return c + (frame - b - 1) % (b - c + 1);
+  const auto hold = [&k](int32_t at) {
+    const int32_t id = k.Closest(at);
+    return id >= 0 && k.W(id) == at ? k.I(id).hold : 0;
+  };
+  return CycleFrameOf(hold, frame, b, c);
 }
 
 // Number of whole cycles an additive cycle has run: the integer part of q, one less below 0.
-static inline float additive_cycles(int32_t num, int32_t den) {
+static inline float additive_cycles(int64_t num, int64_t den) {
   if (den == 0) return 0.0f;
-  const float q = static_cast<float>(num) / static_cast<float>(den);
-  float cycles = static_cast<float>(static_cast<int32_t>(q));
-  if (q < 0.0f) cycles -= 1.0f;
-  return cycles;
+  const double q = static_cast<double>(num) / static_cast<double>(den);
+  double cycles = std::trunc(q);
+  if (q < 0.0) cycles -= 1.0;
+  return static_cast<float>(cycles);
 }
 
 template <class Traits>
-typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int32_t frame) const {
+typename AnimTyped<Traits>::V AnimTyped<Traits>::ShownValue(const View& k, int32_t i) const {
+  // A pose key shows what the channel evaluates on its frame: its action's first frame with the
+  // key's value in front. Taken directly, so no segment is entered again whatever the key order.
+  const AnimTyped* action = i > 0 && k.I(i).interpMode == INTERP_POSE ? PoseAction(k.I(i)) : nullptr;
+  return action ? ActionValueWithFirst(action, k.Val(i), 1) : k.Val(i);
+}
+
+template <class Traits>
+bool AnimTyped<Traits>::EvalStep(const View& k, int32_t frame, V& out, CycleJump& jump) const {
   const int32_t n = k.n;
-  if (n == 0) return Traits::Empty();
-  if (frame <= k.W(0)) return k.Val(0);
+  if (frame <= k.W(0)) {
+    out = k.Val(0);
+    return false;
+  }
   const int32_t last = n - 1;
   const auto noise = [](float l, float y, float z, const InterpSetting& s) {
     if (s.val1 < 1e-6f) return 0.0f;
@@ -382,97 +399,83 @@ typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int3
     const InterpSetting& s = k.I(last);
     const V& vL = k.Val(last);
     const int32_t wL = k.W(last);
-    if (frame - wL <= s.hold) return vL;
+    out = vL;
+    if (static_cast<int64_t>(frame) - wL <= s.hold) return false;
     if (s.interpMode == INTERP_NOISY && Interpolates()) {
       const float l = static_cast<float>(EffFrame(k, frame, wL, s));
-      V r = vL;
       for (int c = 0; c < Traits::kComps; ++c) {
         if (!Traits::Noised(c)) continue;
         const float y = Traits::Get(vL, c);
         const float z = Traits::NoiseZ(c, n, y, y);
-        Traits::Put(r, c, y + noise(l, y, z, s));
+        Traits::Put(out, c, y + noise(l, y, z, s));
       }
-      return r;
+      return false;
     }
     if (s.interpMode == INTERP_CYCLE) {
       const int32_t target = CycleTarget(s, wL);
       const int32_t l = EffFrame(k, frame, wL, s);
-      const V cycled = EvalNumeric(k, CycFrame(k, l, wL, target));
-      if (!Traits::kAdditive || !s.IsAdditiveCycle()) return cycled;
-      const float cycles = additive_cycles(l - target, wL - target + 1);
-      const V before = EvalNumeric(k, target - 1);
-      V r = cycled;
-      for (int c = 0; c < Traits::kComps; ++c)
-        Traits::Put(r, c,
-                    Traits::Get(cycled, c) + cycles * (Traits::Get(vL, c) - Traits::Get(before, c)));
-      return r;
+      jump = {CycFrame(k, l, wL, target), last, n, Traits::kAdditive && s.IsAdditiveCycle(),
+              additive_cycles(static_cast<int64_t>(l) - target, static_cast<int64_t>(wL) - target + 1)};
+      return true;
     }
-    if (s.interpMode == INTERP_POSE) {
-      const AnimTyped* action = PoseAction(s);
-      return action ? ActionValueWithFirst(action, vL, frame - wL + 1) : vL;
-    }
-    return vL;
+    if (s.interpMode == INTERP_POSE)
+      if (const AnimTyped* action = PoseAction(s))
+        out = ActionValueWithFirst(action, vL, ClampFrame(static_cast<int64_t>(frame) - wL + 1));
+    return false;
   }
 
   // ---- on or between keys ----
   const int32_t e = k.Closest(frame);
-  const int32_t te = k.W(e);
+  const int64_t te = k.W(e);
   const InterpSetting& s = k.I(e);
   const V& ve = k.Val(e);
+  out = ve;
   if (te == frame) {
-    const AnimTyped* action = s.interpMode == INTERP_POSE ? PoseAction(s) : nullptr;
-    return action ? ActionValueWithFirst(action, ve, 1) : ve;
+    out = ShownValue(k, e);
+    return false;
   }
-  const int32_t t1 = k.W(e + 1);
-  const int32_t h = s.hold;
-  int32_t l;
+  const int64_t t1 = k.W(e + 1);
+  const int64_t h = s.hold;
+  int64_t l;
   float m;
   if (h <= 0 || s.interpMode == INTERP_CYCLE) {
-    l = EffFrame(k, frame, te, s);
+    l = EffFrame(k, frame, static_cast<int32_t>(te), s);
     m = static_cast<float>(l - te) / static_cast<float>(t1 - te);
   } else if (frame <= te + h || te + h >= t1) {
     l = te;
     m = 0.0f;
   } else {
-    l = EffFrame(k, frame, te + h, s);
+    l = EffFrame(k, frame, ClampFrame(te + h), s);
     m = static_cast<float>(l - te - h) / static_cast<float>(t1 - te - h);
   }
-  if (l == te) return ve;
-  if (!Interpolates()) return ve;
+  if (l == te) return false;
+  if (!Interpolates()) return false;
 
-  // The shown value of a key: a pose key shows what the channel evaluates at its frame.
-  const auto shown = [&](int32_t i) {
-    return k.I(i).interpMode == INTERP_POSE ? EvalNumeric(k, k.W(i)) : k.Val(i);
-  };
-  const V u = shown(e + 1);
+  const V u = ShownValue(k, e + 1);
   int32_t mode = s.interpMode;
   if (mode == INTERP_CYCLE) {
-    const int32_t target = CycleTarget(s, te);
-    const V cycled = EvalNumeric(k, CycFrame(k, l, te, target));
-    if (!Traits::kAdditive || !s.IsAdditiveCycle()) return cycled;
-    const float cycles = additive_cycles(frame - target, te - target + 1);
-    const V before = EvalNumeric(k, target - 1);
-    V r = cycled;
-    for (int c = 0; c < Traits::kComps; ++c)
-      Traits::Put(r, c,
-                  Traits::Get(cycled, c) + cycles * (Traits::Get(ve, c) - Traits::Get(before, c)));
-    return r;
+    const int32_t target = CycleTarget(s, static_cast<int32_t>(te));
+    jump = {CycFrame(k, static_cast<int32_t>(l), static_cast<int32_t>(te), target), e, e,
+            Traits::kAdditive && s.IsAdditiveCycle(),
+            additive_cycles(static_cast<int64_t>(frame) - target, te - target + 1)};
+    return true;
   }
   if (mode == INTERP_POSE) {
     if (const AnimTyped* action = PoseAction(s)) {
-      const int32_t duration = const_cast<AnimTyped*>(action)->Duration();
-      const int32_t start = te + h;
+      const int64_t duration = const_cast<AnimTyped*>(action)->Duration();
+      const int64_t start = te + h;
       if (l - start >= duration) {
         // The action has finished: its own interpolation from its last key carries the value
         // to the next main key, through a temporary key.
-        const int32_t at = RoundHalfAway(static_cast<float>(t1 - start)) + 1;
-        return ActionValueWithKey(action, at, u, l - RoundHalfAway(static_cast<float>(start)) + 1);
+        out = ActionValueWithKey(action, ClampFrame(t1 - start + 1), u, ClampFrame(l - start + 1));
+        return false;
       }
-      return ActionValueWithFirst(action, ve, l - te + 1);
+      out = ActionValueWithFirst(action, ve, ClampFrame(l - te + 1));
+      return false;
     }
     mode = INTERP_LINEAR;
   }
-  if (mode == INTERP_STEP) return ve;
+  if (mode == INTERP_STEP) return false;
 
   const bool needsNeighbours = mode == INTERP_SMOOTH || mode == INTERP_NOISY ||
                                mode == INTERP_EASE_IN || mode == INTERP_EASE_OUT;
@@ -481,46 +484,51 @@ typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int3
   if (needsNeighbours) {
     if (e > 0) {
       prevX = static_cast<float>(k.W(e - 1) + h);
-      prev = shown(e - 1);
+      prev = ShownValue(k, e - 1);
     }
     if (e < n - 2) {
       nextX = static_cast<float>(k.W(e + 2));
-      next = shown(e + 2);
+      next = ShownValue(k, e + 2);
     } else if (k.I(e + 1).interpMode == INTERP_POSE) {
-      next = EvalNumeric(k, 2 * t1 - te);
+      // What the last key, a pose key, shows at the mirrored frame after it.
+      const InterpSetting& sL = k.I(e + 1);
+      const int64_t mirror = 2 * t1 - te;
+      const AnimTyped* action = PoseAction(sL);
+      next = k.Val(e + 1);
+      if (action && mirror - t1 > sL.hold)
+        next = ActionValueWithFirst(action, k.Val(e + 1), ClampFrame(mirror - t1 + 1));
     }
   }
   const float lf = static_cast<float>(l);
   const float p0x = static_cast<float>(te + h), p3x = static_cast<float>(t1);
   const float sm = 3.0f * m * m - 2.0f * m * m * m;
   const float s2 = 3.0f * sm * sm - 2.0f * sm * sm * sm;
-  V r = ve;
   for (int c = 0; c < Traits::kComps; ++c) {
     const float v0 = Traits::Get(ve, c), v3 = Traits::Get(u, c), delta = v3 - v0;
     const auto smooth = [&] {
       return QK_BezierCurveValue2(lf, QK_Vector2{prevX, Traits::Get(prev, c)}, QK_Vector2{p0x, v0},
                                   QK_Vector2{p3x, v3}, QK_Vector2{nextX, Traits::Get(next, c)});
     };
-    float out;
+    float r;
     switch (mode) {
-      case INTERP_SMOOTH: out = smooth(); break;
-      case INTERP_EASE: out = v0 + delta * s2; break;
+      case INTERP_SMOOTH: r = smooth(); break;
+      case INTERP_EASE: r = v0 + delta * s2; break;
       case INTERP_NOISY: {
-        out = smooth();
+        r = smooth();
         if (Traits::Noised(c)) {
-          const float z = Traits::NoiseZ(c, n, Traits::Get(k.Val(last), c), out);
-          out += noise(lf, out, z, s);
+          const float z = Traits::NoiseZ(c, n, Traits::Get(k.Val(last), c), r);
+          r += noise(lf, r, z, s);
         }
         break;
       }
       case INTERP_EASE_IN: {
         const float ease = v0 + delta * s2;
-        out = ease + (smooth() - ease) * sm;
+        r = ease + (smooth() - ease) * sm;
         break;
       }
       case INTERP_EASE_OUT: {
         const float ease = v0 + delta * s2, sv = smooth();
-        out = sv + (ease - sv) * sm;
+        r = sv + (ease - sv) * sm;
         break;
       }
       case INTERP_BEZIER: {
@@ -530,16 +538,85 @@ typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int3
         const float pi = s.bezierInPercentage[d], b = s.bezierInAngle[d];
         const QK_Vector2 p1{p0x + po * w * std::cos(a), v0 + po * w * std::sin(a)};
         const QK_Vector2 p2{p3x - pi * w * std::cos(b), v3 - pi * w * std::sin(b)};
-        out = QK_BezierCurveValue(lf, QK_Vector2{p0x, v0}, p1, p2, QK_Vector2{p3x, v3});
+        r = QK_BezierCurveValue(lf, QK_Vector2{p0x, v0}, p1, p2, QK_Vector2{p3x, v3});
         break;
       }
-      case INTERP_BOUNCE: out = v0 + delta * BounceFactor(m, RoundHalfAway(s.val1), s.val2); break;
-      case INTERP_ELASTIC: out = v0 + delta * ElasticFactor(m, RoundHalfAway(s.val1), s.val2); break;
-      default: out = v0 + delta * m; break;
+      case INTERP_BOUNCE: r = v0 + delta * BounceFactor(m, RoundHalfAway(s.val1), s.val2); break;
+      case INTERP_ELASTIC: r = v0 + delta * ElasticFactor(m, RoundHalfAway(s.val1), s.val2); break;
+      default: r = v0 + delta * m; break;
     }
-    Traits::Put(r, c, out);
+    Traits::Put(out, c, r);
   }
-  return r;
+  return false;
+}
+
+// Evaluation walks from the frame through cycle keys to a frame whose value ends the walk. Every
+// cycle maps its frame into an earlier segment, so a walk is a loop of at most n steps; a step
+// that does not move to an earlier segment (keys out of frame order) ends on the cycle key's own
+// value. An additive cycle adds its whole cycles' rise: v_j minus the value before its target,
+// worked out once per key by a walk of its own, which the waiting walk resumes after. The walks
+// wait on a stack of our own, so the call stack stays flat whatever the chain of keys.
+template <class Traits>
+typename AnimTyped<Traits>::V AnimTyped<Traits>::EvalNumeric(const View& k, int32_t frame) const {
+  if (k.n == 0) return Traits::Empty();
+  struct Walk {
+    int32_t frame;
+    int32_t segment;
+    int32_t riseOf;  // the key whose rise the walk works out, or -1
+    float added[Traits::kComps];
+  };
+  const auto start = [&k](int32_t f, int32_t riseOf) {
+    Walk w{f, k.n + 1, riseOf, {}};
+    return w;
+  };
+  CycleRises rises;
+  std::vector<Walk> waiting;  // empty, and unallocated, until an additive cycle needs a rise
+  Walk cur = start(frame, -1);
+  for (;;) {
+    V out;
+    CycleJump jump;
+    bool ended = !EvalStep(k, cur.frame, out, jump);
+    if (!ended && jump.segment >= cur.segment) {
+      out = k.Val(jump.key);
+      ended = true;
+    }
+    if (!ended) {
+      if (jump.additive && jump.cycles != 0.0f) {
+        if (rises.state.empty()) {
+          rises.state.assign(k.n, CycleRises::kUnknown);
+          rises.rise.assign(k.n, Traits::Empty());
+        }
+        uint8_t& state = rises.state[jump.key];
+        if (state == CycleRises::kPending) {
+          // The rise depends on itself (a target after the key): the cycle adds nothing.
+          for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rises.rise[jump.key], c, 0.0f);
+          state = CycleRises::kKnown;
+        }
+        if (state == CycleRises::kUnknown) {
+          state = CycleRises::kPending;
+          waiting.push_back(cur);
+          const int64_t target = CycleTarget(k.I(jump.key), k.W(jump.key));
+          cur = start(ClampFrame(target - 1), jump.key);
+          continue;
+        }
+        for (int c = 0; c < Traits::kComps; ++c)
+          cur.added[c] += jump.cycles * Traits::Get(rises.rise[jump.key], c);
+      }
+      cur.segment = jump.segment;
+      cur.frame = jump.frame;
+      continue;
+    }
+    for (int c = 0; c < Traits::kComps; ++c)
+      if (cur.added[c] != 0.0f) Traits::Put(out, c, Traits::Get(out, c) + cur.added[c]);
+    if (cur.riseOf < 0) return out;
+    V rise = k.Val(cur.riseOf);
+    for (int c = 0; c < Traits::kComps; ++c) Traits::Put(rise, c, Traits::Get(rise, c) - Traits::Get(out, c));
+    rises.rise[cur.riseOf] = rise;
+    rises.state[cur.riseOf] = CycleRises::kKnown;
+    // The waiting walk takes its step again, now with the rise known.
+    cur = waiting.back();
+    waiting.pop_back();
+  }
 }
 
 template <class Traits>
@@ -548,7 +625,6 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
   static const V kEmpty = Traits::Empty();
   const int32_t n = k.n;
   if (n == 0) return &kEmpty;
-  if (frame <= k.W(0)) return &k.Val(0);
   // A value read through a pose action is one of the texts the channels hold (the action's
   // keys, or the key of this channel that stands in for the action's first one), so the view
   // points into key storage and nothing is written: readers on several threads never meet.
@@ -560,26 +636,39 @@ const typename AnimTyped<Traits>::V* AnimTyped<Traits>::EvalStepping(const View&
     return action->EvalStepping(a, f);
   };
   const int32_t last = n - 1;
-  if (frame > k.W(last)) {
-    const InterpSetting& s = k.I(last);
-    const int32_t wL = k.W(last);
-    if (frame - wL <= s.hold) return &k.Val(last);
-    if (s.interpMode == INTERP_CYCLE) {
+  // Cycle keys map the frame into an earlier segment; the loop ends as EvalNumeric's walks do.
+  int32_t segment = n + 1;
+  for (;;) {
+    if (frame <= k.W(0)) return &k.Val(0);
+    int32_t key, next, at;
+    if (frame > k.W(last)) {
+      const InterpSetting& s = k.I(last);
+      const int32_t wL = k.W(last);
+      if (static_cast<int64_t>(frame) - wL <= s.hold) return &k.Val(last);
+      if (s.interpMode == INTERP_POSE)
+        if (const AnimTyped* action = PoseAction(s))
+          return through(action, k.Val(last), ClampFrame(static_cast<int64_t>(frame) - wL + 1));
+      if (s.interpMode != INTERP_CYCLE) return &k.Val(last);
       const int32_t f = Traits::kCycleUsesInterval ? EffFrame(k, frame, wL, s) : frame;
-      return EvalStepping(k, CycFrame(k, f, wL, CycleTarget(s, wL)));
+      key = last;
+      at = n;
+      next = CycFrame(k, f, wL, CycleTarget(s, wL));
+    } else {
+      const int32_t e = k.Closest(frame);
+      const InterpSetting& s = k.I(e);
+      const int32_t te = k.W(e);
+      const AnimTyped* action = s.interpMode == INTERP_POSE ? PoseAction(s) : nullptr;
+      if (te == frame) return action ? through(action, k.Val(e), 1) : &k.Val(e);
+      if (action) return through(action, k.Val(e), ClampFrame(static_cast<int64_t>(frame) - te + 1));
+      if (s.interpMode != INTERP_CYCLE) return &k.Val(e);
+      key = e;
+      at = e;
+      next = CycFrame(k, frame, te, CycleTarget(s, te));
     }
-    if (s.interpMode == INTERP_POSE)
-      if (const AnimTyped* action = PoseAction(s)) return through(action, k.Val(last), frame - wL + 1);
-    return &k.Val(last);
+    if (at >= segment) return &k.Val(key);
+    segment = at;
+    frame = next;
   }
-  const int32_t e = k.Closest(frame);
-  const InterpSetting& s = k.I(e);
-  const int32_t te = k.W(e);
-  const AnimTyped* action = s.interpMode == INTERP_POSE ? PoseAction(s) : nullptr;
-  if (te == frame) return action ? through(action, k.Val(e), 1) : &k.Val(e);
-  if (s.interpMode == INTERP_CYCLE) return EvalStepping(k, CycFrame(k, frame, te, CycleTarget(s, te)));
-  if (action) return through(action, k.Val(e), frame - te + 1);
-  return &k.Val(e);
 }
 
 template <class Traits>
@@ -669,8 +758,9 @@ void AnimTyped<Traits>::InsertAction(const char* name, int32_t frame) {
   }
   if (frame > 1 && duration > 1) target->AddKey(frame - 1);
   for (const auto& [g, key] : keys) {
-    target->SetValue(frame - 1 + g, key.first);
-    target->SetKeyInterp(frame - 1 + g, key.second);
+    const int32_t at = ClampFrame(static_cast<int64_t>(frame) - 1 + g);
+    target->SetValue(at, key.first);
+    target->SetKeyInterp(at, key.second);
   }
 }
 
@@ -701,7 +791,7 @@ float AnimTyped<Traits>::BlendAction(const char* name, int32_t frame, float weig
   std::vector<std::pair<int32_t, V>> keys;
   for (int32_t i = 1; i < source->fKeyCount; ++i)
     keys.push_back({source->fWhen[i], source->ValueAt(source->fWhen[i])});
-  for (const auto& [g, v] : keys) combine(frame + g - 1, v);
+  for (const auto& [g, v] : keys) combine(ClampFrame(static_cast<int64_t>(frame) + g - 1), v);
   return keys.empty() ? 0.0f : weight;
 }
 
@@ -712,7 +802,7 @@ void AnimTyped<Traits>::InsertActionByReference(const char* name, int32_t frame)
     // off makes every dimension take the key, and leaves the values as they were.
     AnimChannel* merged = !name || !*name ? this : ActionByName(name);
     if (merged) merged->SyncSplitBack();
-    const V p = ValueAt(frame - 1), q = ValueAt(frame);
+    const V p = ValueAt(ClampFrame(static_cast<int64_t>(frame) - 1)), q = ValueAt(frame);
     const auto plusOne = [](V v) {
       for (int c = 0; c < Traits::kComps; ++c) Traits::Put(v, c, Traits::Get(v, c) + 1.0f);
       return v;
@@ -742,7 +832,7 @@ void AnimTyped<Traits>::InsertActionByReference(const char* name, int32_t frame)
   target->SetKeyInterp(frame, INTERP_POSE, static_cast<float>(index), -1.0f);
   if (duration > 1) {
     const int32_t id = target->GetClosestKeyID(frame);
-    if (id >= 0 && id + 1 < target->CountKeys() && target->GetKeyWhen(id + 1) > frame - 1 + duration)
-      target->AddKey(frame - 1 + duration);
+    const int32_t end = ClampFrame(static_cast<int64_t>(frame) - 1 + duration);
+    if (id >= 0 && id + 1 < target->CountKeys() && target->GetKeyWhen(id + 1) > end) target->AddKey(end);
   }
 }

@@ -28,12 +28,12 @@ int32_t AnimVal::FrameClosestToValue(float target) const {
   if (ch->fKeyCount == 1) return ch->fWhen[0];
   int32_t best = 1;
   float bestDistance = 1000000.0f;
-  for (int32_t f = ch->fWhen[0]; f <= ch->fWhen[ch->fKeyCount - 1]; ++f) {
+  for (int64_t f = ch->fWhen[0]; f <= ch->fWhen[ch->fKeyCount - 1]; ++f) {
     if (f == 0) continue;
-    const float d = std::fabs(GetValue(f) - target);
+    const float d = std::fabs(GetValue(static_cast<int32_t>(f)) - target);
     if (d < bestDistance) {
       bestDistance = d;
-      best = f;
+      best = static_cast<int32_t>(f);
     }
   }
   return best;

@@ -16,6 +16,8 @@
 
 class K_Mesh;
 class K_Point;
+class KivoDoc;
+class KivoLayer;
 class QK_ArcLengthTable;
 
 class K_Curve {
@@ -83,6 +85,17 @@ class K_Curve {
   bool ReadJSON(KivoDocReader& reader, int32_t pointOffset);
   void WriteJSON(KivoDocWriter& writer);
 
+  // ---- profile -----------------------------------------------------------------------------
+  // Records the curve whose shape the stroke takes. Without a layer the curve is one of this
+  // curve's own mesh, stored as its index there (-1 when it is not in the mesh). A layer is
+  // recorded as given; neither pointer is owned.
+  void SetProfileCurve(KivoLayer* layer, K_Curve* curve);
+  // The recorded profile curve, found again from the stored index when needed; null without a
+  // document, without a profile, when the curve is gone or closed (only open curves serve). The
+  // document is only handed on: a profile in this curve's own mesh asks nothing of it.
+  K_Curve* ProfileCurve(KivoDoc* document);
+  KivoLayer* ProfileLayer() const { return fProfileLayer; }
+
   // ---- geometry ----------------------------------------------------------------------------
   // Length of segment s (cached with its arc-length table); 0 and a console line out of range.
   float SegmentLength(int32_t s);
@@ -108,6 +121,8 @@ class K_Curve {
   int32_t fProfileLayerID = -1;
   int32_t fProfileCurveID = -1;
   QK_String fProfileLayerUUID;
+  KivoLayer* fProfileLayer = nullptr;  // not owned; not stored
+  K_Curve* fProfileCurve = nullptr;    // not owned; not stored
 
  private:
   struct Slot {

@@ -1,4 +1,4 @@
-// K_Curve - lengths, locations along the curve, nearest points, widths and colours.
+// K_Curve - lengths, locations along the curve, nearest points, widths, colours and profiles.
 
 #include "model/K_Curve.h"
 
@@ -180,4 +180,33 @@ void K_Curve::ColorNearSegment(QK_Vector2* foot, int32_t s, const QK_Vector2& po
       *strength = s0 + (s1 - s0) * u;
     }
   }
+}
+
+// ================================================================================================
+// K_Curve - profile curves
+// ================================================================================================
+
+void K_Curve::SetProfileCurve(KivoLayer* layer, K_Curve* curve) {
+  fProfileLayer = layer;
+  fProfileCurve = curve;
+  fProfileLayerID = -1;
+  fProfileCurveID = -1;
+  // A profile in another layer keeps both ids at -1 until that layer answers for its mesh.
+  if (!layer) fProfileCurveID = fMesh && curve ? fMesh->CurveID(curve) : -1;
+}
+
+K_Curve* K_Curve::ProfileCurve(KivoDoc* document) {
+  if (fProfileCurveID < 0 || !document) return nullptr;
+  // A profile named by a layer is resolved through that layer's mesh, which this curve cannot
+  // reach by itself.
+  if (fProfileLayer || fProfileLayerUUID.Length() > 0 || fProfileLayerID >= 0) return nullptr;
+  if (!fMesh) return nullptr;
+  int32_t i = fMesh->CurveID(fProfileCurve);
+  if (i < 0 && fProfileCurveID < fMesh->CountCurves()) {
+    fProfileCurve = fMesh->Curve(fProfileCurveID);
+    i = fProfileCurveID;
+  }
+  if (i < 0) return nullptr;
+  fProfileCurveID = i;
+  return fProfileCurve && !fProfileCurve->fClosed ? fProfileCurve : nullptr;
 }

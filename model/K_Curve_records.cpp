@@ -18,15 +18,17 @@ static int32_t OffsetPointIndex(int32_t index, int32_t offset) {
   return moved < INT32_MIN || moved > INT32_MAX ? -1 : static_cast<int32_t>(moved);
 }
 
+// How many positions a JSON curve may have past the elements that describe them.
+constexpr int32_t kMaxUndescribedPositions = 4096;
+
 void K_Curve::WriteLegacy(QK_IoStream& s) {
   s.WriteIndent();
   s.WriteInt(fCount);
   s.WriteText(fClosed ? " true" : " false");
   s.WriteNewline();
-  // The profile line and the percentages are read from version 20 on, so they are written
-  // from there too.
-  const bool profiles = s.fVersion >= 20;
-  if (profiles) {
+  // The profile line and the percentages are written at every version; readers take them
+  // from version 20 on.
+  {
     s.WriteIndent();
     if (s.fVersion < 47) {
       s.WriteInt(fProfileLayerID);
@@ -51,10 +53,8 @@ void K_Curve::WriteLegacy(QK_IoStream& s) {
       for (AnimVal* ch : {slot.weightIn.get(), slot.weightOut.get(), slot.offsetIn.get(), slot.offsetOut.get()})
         ch->WriteLegacy(s, true, false);
   }
-  if (profiles) {
-    fStartPercent.WriteLegacy(s, true, false);
-    fEndPercent.WriteLegacy(s, true, false);
-  }
+  fStartPercent.WriteLegacy(s, true, false);
+  fEndPercent.WriteLegacy(s, true, false);
   if (s.fIndent > 0) --s.fIndent;
 }
 
@@ -71,6 +71,8 @@ bool K_Curve::ReadLegacy(QK_IoStream& s, int32_t pointOffset) {
   }
   fCount = 0;
   fClosed = closed;
+  fProfileLayer = nullptr;
+  fProfileCurve = nullptr;
   if (s.fVersion >= 20) {
     if (s.fVersion < 47) {
       if (!s.ReadInt(&fProfileLayerID) || !s.ReadInt(&fProfileCurveID)) return KIVO_READ_FAIL(s);
@@ -143,12 +145,15 @@ bool K_Curve::ReadJSON(KivoDocReader& r, int32_t pointOffset) {
   int32_t n = fCount;
   r.ReadInt("num_points", &n, false);
   if (n < 0) n = 0;
-  // A position without its element in "points" names no point: a count beyond the elements
-  // (a damaged object) is cut to them rather than filling memory with empty positions.
+  // Positions past the elements of "points" keep fresh slots that name no point. A count that
+  // runs far past the elements is damage, and is cut to them rather than filling memory with
+  // empty positions.
   const int32_t elements = static_cast<int32_t>(std::min<uint32_t>(r.ArraySize("points"), INT32_MAX));
-  if (n > elements) n = elements;
+  if (static_cast<int64_t>(n) > static_cast<int64_t>(elements) + kMaxUndescribedPositions) n = elements;
   ResetStorage(n);
   fCount = n;
+  fProfileLayer = nullptr;
+  fProfileCurve = nullptr;
   r.ReadBool("closed", &fClosed, false);
   const char* uuid = nullptr;
   if (r.ReadString("profile_layer_uuid", &uuid, false)) fProfileLayerUUID.Set(uuid);

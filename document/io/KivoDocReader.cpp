@@ -4,6 +4,8 @@
 #include "foundation/QK_Error.h"
 
 #include <rapidjson/error/error.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <cstdio>
 #include <cstring>
@@ -28,10 +30,10 @@ bool QK_DocumentReader::ValueAsString(const char**) { return false; }
 bool QK_DocumentReader::ValueAsDouble(double*) { return false; }
 bool QK_DocumentReader::ValueAsUInt(uint32_t*) { return false; }
 bool QK_DocumentReader::ValueAsInt8(int8_t*) { return false; }
-bool QK_DocumentReader::ReadObject(const char*, bool, std::function<void()>) { return false; }
-bool QK_DocumentReader::ReadCurrentObject(bool, std::function<void()>) { return false; }
+bool QK_DocumentReader::ReadObject(const char*, bool, ReaderBody<void()>) { return false; }
+bool QK_DocumentReader::ReadCurrentObject(bool, ReaderBody<void()>) { return false; }
 uint32_t QK_DocumentReader::ArraySize(const char*) { return 0; }
-bool QK_DocumentReader::ReadArray(const char*, bool, std::function<void(uint32_t)>) {
+bool QK_DocumentReader::ReadArray(const char*, bool, ReaderBody<void(uint32_t)>) {
   return false;
 }
 
@@ -50,18 +52,9 @@ const char* JSONTypeName(const rapidjson::Value& v) {
   return "UNKNOWN";
 }
 
-static void expect(bool ok, const char* expected, const rapidjson::Value& v) {
-  if (!ok) throw QK_DocumentReader::TypeMismatch{expected, JSONTypeName(v)};
+void ThrowTypeMismatch(const char* expected, const rapidjson::Value& v) {
+  throw QK_DocumentReader::TypeMismatch{expected, JSONTypeName(v)};
 }
-
-void ExpectBool(const rapidjson::Value& v) { expect(v.IsBool(), "BOOL", v); }
-void ExpectUInt(const rapidjson::Value& v) { expect(v.IsUint(), "UINT", v); }
-void ExpectInt(const rapidjson::Value& v) { expect(v.IsInt(), "INT", v); }
-// Only numbers written with a fraction or an exponent are floating point: 1 is not, 1.0 is.
-void ExpectDouble(const rapidjson::Value& v) { expect(v.IsDouble(), "DOUBLE", v); }
-void ExpectString(const rapidjson::Value& v) { expect(v.IsString(), "STRING", v); }
-void ExpectArray(const rapidjson::Value& v) { expect(v.IsArray(), "ARRAY", v); }
-void ExpectObject(const rapidjson::Value& v) { expect(v.IsObject(), "OBJECT", v); }
 
 // ================================================================================================
 // KivoDocReader - construction and parsing
@@ -74,17 +67,80 @@ KivoDocReader::KivoDocReader(const SourceRootSet& roots, const char* documentPat
 
 KivoDocReader::~KivoDocReader() = default;
 
+namespace {
+// Passes the parser's events on to the tree, and stops the parse when objects and arrays nest
+// deeper than the reader takes: every reader of the tree, the message filler among them, can
+// then walk it on the call stack.
+struct DepthLimitedTree {
+  rapidjson::Document& tree;
+  unsigned depth = 0;
+
+  bool Null() { return tree.Null(); }
+  bool Bool(bool b) { return tree.Bool(b); }
+  bool Int(int i) { return tree.Int(i); }
+  bool Uint(unsigned i) { return tree.Uint(i); }
+  bool Int64(int64_t i) { return tree.Int64(i); }
+  bool Uint64(uint64_t i) { return tree.Uint64(i); }
+  bool Double(double d) { return tree.Double(d); }
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return tree.RawNumber(s, n, copy); }
+  bool String(const char* s, rapidjson::SizeType n, bool copy) { return tree.String(s, n, copy); }
+  bool Key(const char* s, rapidjson::SizeType n, bool copy) { return tree.Key(s, n, copy); }
+  bool StartObject() { return ++depth <= KivoDocReader::kMaxDepth && tree.StartObject(); }
+  bool EndObject(rapidjson::SizeType n) {
+    --depth;
+    return tree.EndObject(n);
+  }
+  bool StartArray() { return ++depth <= KivoDocReader::kMaxDepth && tree.StartArray(); }
+  bool EndArray(rapidjson::SizeType n) {
+    --depth;
+    return tree.EndArray(n);
+  }
+};
+}  // namespace
+
+// Parses the stream into the tree with the recursive parser, or, past the depth limit, again
+// with the iterative one, which keeps deep (damaged, or made to be) text off the call stack; the
+// readers that walk the tree refuse what nests too deeply for them.
+template <class Stream>
+static rapidjson::ParseResult parse_into(rapidjson::Document& tree, const Stream& start) {
+  rapidjson::ParseResult result;
+  bool tooDeep = false;
+  const auto parse = [&](rapidjson::Document& into) {
+    Stream bytes = start;
+    rapidjson::Reader reader;
+    DepthLimitedTree limited{into};
+    result = reader.Parse<rapidjson::kParseDefaultFlags>(bytes, limited);
+    tooDeep = limited.depth > KivoDocReader::kMaxDepth;
+    return !result.IsError();
+  };
+  tree.SetNull();
+  tree.Populate(parse);
+  if (tooDeep) {
+    Stream bytes = start;
+    tree.ParseStream<rapidjson::kParseIterativeFlag>(bytes);
+    result = tree.HasParseError() ? rapidjson::ParseResult(tree.GetParseError(), tree.GetErrorOffset())
+                                  : rapidjson::ParseResult();
+  }
+  return result;
+}
+
 bool KivoDocReader::Parse(const char* text, size_t length, QK_Error** error) {
-  fStack.clear();
-  // A NUL byte ends the text; the parser reads a NUL-terminated copy.
+  // A NUL byte ends the text. The parser reads the caller's bytes where they are: up to that
+  // NUL, or to the end of the length, where the stream answers NUL.
   const void* nul = text ? std::memchr(text, 0, length) : nullptr;
-  const size_t n = !text ? 0 : nul ? static_cast<const char*>(nul) - text : length;
-  const std::string copy(text ? text : "", n);
-  // The iterative parser keeps deeply nested (damaged) text off the call stack.
-  fTree.Parse<rapidjson::kParseIterativeFlag>(copy.c_str());
-  if (fTree.HasParseError())
-    return QK_MakeError(error, static_cast<int32_t>(fTree.GetParseError()),
-                        "Failed to parse JSON document", kReaderDomain);
+  if (nul) return ParseTerminated(text, static_cast<const char*>(nul) - text, error);
+  return Parsed(parse_into(fTree, rapidjson::MemoryStream(text ? text : "", text ? length : 0)), error);
+}
+
+bool KivoDocReader::ParseTerminated(const char* text, size_t, QK_Error** error) {
+  return Parsed(parse_into(fTree, rapidjson::StringStream(text ? text : "")), error);
+}
+
+bool KivoDocReader::Parsed(const rapidjson::ParseResult& result, QK_Error** error) {
+  fStack.clear();
+  if (result.IsError())
+    return QK_MakeError(error, static_cast<int32_t>(result.Code()), "Failed to parse JSON document",
+                        kReaderDomain);
   fStack.push_back({&fTree, "", nullptr});
   return true;
 }
@@ -93,7 +149,7 @@ bool KivoDocReader::ParseMemoryStream(const KivoDocWriter& source, QK_Error** er
   if (source.HasDocumentPath())
     return QK_MakeError(error, -1, "Expected memory stream", kReaderDomain);
   if (source.Length() == 0) return QK_MakeError(error, -1, "memory stream empty", kReaderDomain);
-  return Parse(source.Text(), source.Length(), error);
+  return ParseTerminated(source.Text(), source.Length(), error);
 }
 
 // ================================================================================================
@@ -107,17 +163,51 @@ void KivoDocReader::ThrowMissing(const char* name) {
   throw MissingParameter{name ? name : ""};
 }
 
+namespace {
+// One of 64 bits for a member name, from its length and its first and last bytes.
+inline uint64_t name_bit(const char* s, size_t len) {
+  const unsigned h = len ? static_cast<unsigned>(len) * 31u + static_cast<unsigned char>(s[0]) * 7u +
+                               static_cast<unsigned char>(s[len - 1])
+                         : 0u;
+  return uint64_t{1} << (h & 63u);
+}
+
+inline bool same_name(const rapidjson::Value& key, const char* name, size_t len) {
+  if (key.GetStringLength() != len) return false;
+  const char* s = key.GetString();
+  if (len && (s[0] != name[0] || s[len - 1] != name[len - 1])) return false;
+  return len <= 2 || std::memcmp(s, name, len) == 0;
+}
+}  // namespace
+
 const rapidjson::Value* KivoDocReader::Member(const char* name, bool required) {
   const rapidjson::Value* found = nullptr;
   if (!fStack.empty() && fStack.back().value->IsObject() && name) {
+    Entry& top = fStack.back();
+    const rapidjson::Value& object = *top.value;
+    const rapidjson::SizeType count = object.MemberCount();
     const size_t len = std::strlen(name);
-    // Linear search in member order: the first member of that name wins.
-    for (auto it = fStack.back().value->MemberBegin(); it != fStack.back().value->MemberEnd();
-         ++it) {
-      if (it->name.GetStringLength() == len && std::memcmp(it->name.GetString(), name, len) == 0) {
-        found = &it->value;
+    const uint64_t bit = name_bit(name, len);
+    const auto members = object.MemberBegin();
+    // The first member of that name wins: the search from the resume point stands only when no
+    // member before it can carry the name.
+    rapidjson::SizeType at = count;
+    for (rapidjson::SizeType i = top.next; i < count; ++i)
+      if (same_name(members[i].name, name, len)) {
+        at = i;
         break;
       }
+    if (top.passed & bit) {
+      for (rapidjson::SizeType i = 0; i < top.next && i < count; ++i)
+        if (same_name(members[i].name, name, len)) {
+          at = i;
+          break;
+        }
+    }
+    if (at < count) {
+      found = &members[at].value;
+      for (; top.next <= at; ++top.next)
+        top.passed |= name_bit(members[top.next].name.GetString(), members[top.next].name.GetStringLength());
     }
   }
   if (!found && required) ThrowMissing(name);
@@ -241,7 +331,7 @@ bool KivoDocReader::ValueAsBool(bool* out) {
 // KivoDocReader - structure
 // ================================================================================================
 
-bool KivoDocReader::ReadObject(const char* name, bool required, std::function<void()> body) {
+bool KivoDocReader::ReadObject(const char* name, bool required, ReaderBody<void()> body) {
   const rapidjson::Value* v = Member(name, required);
   if (!v) return false;
   ExpectObject(*v);
@@ -251,7 +341,7 @@ bool KivoDocReader::ReadObject(const char* name, bool required, std::function<vo
   return true;
 }
 
-bool KivoDocReader::ReadCurrentObject(bool, std::function<void()> body) {
+bool KivoDocReader::ReadCurrentObject(bool, ReaderBody<void()> body) {
   ExpectObject(TopValue());
   if (body) body();
   return true;
@@ -264,17 +354,24 @@ uint32_t KivoDocReader::ArraySize(const char* name) {
   return v->Size();
 }
 
-bool KivoDocReader::ReadArray(const char* name, bool required, std::function<void(uint32_t)> body) {
+bool KivoDocReader::ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body) {
   const rapidjson::Value* v = Member(name, required);
   if (!v) return false;
   ExpectArray(*v);
   fStack.push_back({v, name, fStack.back().value});
+  // One entry serves every element in turn.
+  const size_t at = fStack.size();
+  fStack.push_back({v, "", v});
   for (rapidjson::SizeType i = 0; i < v->Size(); ++i) {
-    fStack.push_back({&(*v)[i], "", v});
+    // The members of the object two elements on are fetched while this one is read: the tree
+    // is walked once, and its objects are mostly not in the cache any more.
+    if (i + 2 < v->Size() && (*v)[i + 2].IsObject() && (*v)[i + 2].MemberCount() > 0)
+      __builtin_prefetch(&*(*v)[i + 2].MemberBegin());
+    fStack.resize(at + 1);
+    fStack[at] = {&(*v)[i], "", v};
     if (body) body(i);
-    fStack.pop_back();
   }
-  fStack.pop_back();
+  fStack.resize(at - 1);
   return true;
 }
 

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,29 @@ class KivoDocWriter;
 class QK_Message;
 class QK_Point;
 class QK_Rect;
+
+// A view of the callable that a structure read runs as its body: nothing is copied or allocated
+// per call. The callable lives at least as long as the call it is passed to; null runs nothing.
+template <class Sig>
+class ReaderBody;
+template <class R, class... A>
+class ReaderBody<R(A...)> {
+ public:
+  ReaderBody(std::nullptr_t = nullptr) {}
+  template <class F, class = std::enable_if_t<!std::is_same<std::decay_t<F>, ReaderBody>::value &&
+                                              !std::is_same<std::decay_t<F>, std::nullptr_t>::value>>
+  ReaderBody(F&& f)
+      : fObject(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        fCall([](void* o, A... a) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+        }) {}
+  explicit operator bool() const { return fCall != nullptr; }
+  R operator()(A... a) const { return fCall(fObject, std::forward<A>(a)...); }
+
+ private:
+  void* fObject = nullptr;
+  R (*fCall)(void*, A...) = nullptr;
+};
 
 class QK_DocumentReader {
  public:
@@ -57,22 +82,26 @@ class QK_DocumentReader {
   virtual bool ValueAsDouble(double* out);
   virtual bool ValueAsUInt(uint32_t* out);
   virtual bool ValueAsInt8(int8_t* out);
-  virtual bool ReadObject(const char* name, bool required, std::function<void()> body);
-  virtual bool ReadCurrentObject(bool flag, std::function<void()> body);
+  virtual bool ReadObject(const char* name, bool required, ReaderBody<void()> body);
+  virtual bool ReadCurrentObject(bool flag, ReaderBody<void()> body);
   virtual uint32_t ArraySize(const char* name);
-  virtual bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body);
+  virtual bool ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body);
 };
 
-// Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
-void ExpectBool(const rapidjson::Value& v);
-void ExpectUInt(const rapidjson::Value& v);
-void ExpectInt(const rapidjson::Value& v);
-void ExpectDouble(const rapidjson::Value& v);
-void ExpectString(const rapidjson::Value& v);
-void ExpectArray(const rapidjson::Value& v);
-void ExpectObject(const rapidjson::Value& v);
 // "BOOL", "OBJECT", "ARRAY", "INT", "UINT", "DOUBLE", "STRING" or "UNKNOWN".
 const char* JSONTypeName(const rapidjson::Value& v);
+// Throws TypeMismatch(expected, the name of v's type).
+[[noreturn]] void ThrowTypeMismatch(const char* expected, const rapidjson::Value& v);
+
+// Type checks of one JSON value; each throws TypeMismatch(expected, found) on a mismatch.
+inline void ExpectBool(const rapidjson::Value& v) { if (!v.IsBool()) ThrowTypeMismatch("BOOL", v); }
+inline void ExpectUInt(const rapidjson::Value& v) { if (!v.IsUint()) ThrowTypeMismatch("UINT", v); }
+inline void ExpectInt(const rapidjson::Value& v) { if (!v.IsInt()) ThrowTypeMismatch("INT", v); }
+// Only numbers written with a fraction or an exponent are floating point: 1 is not, 1.0 is.
+inline void ExpectDouble(const rapidjson::Value& v) { if (!v.IsDouble()) ThrowTypeMismatch("DOUBLE", v); }
+inline void ExpectString(const rapidjson::Value& v) { if (!v.IsString()) ThrowTypeMismatch("STRING", v); }
+inline void ExpectArray(const rapidjson::Value& v) { if (!v.IsArray()) ThrowTypeMismatch("ARRAY", v); }
+inline void ExpectObject(const rapidjson::Value& v) { if (!v.IsObject()) ThrowTypeMismatch("OBJECT", v); }
 
 class KivoDocReader : public QK_DocumentReader {
  public:
@@ -81,9 +110,17 @@ class KivoDocReader : public QK_DocumentReader {
   KivoDocReader(const SourceRootSet& roots, const char* documentPath);
   ~KivoDocReader() override;
 
-  // Parses at most length bytes (a NUL after the root value ends the text). On failure: false,
-  // and a QK_Error in "KivoDocReaderError" with the parser's error code.
+  // Parses at most length bytes where they lie (a NUL after the root value ends the text). On
+  // failure: false, and a QK_Error in "KivoDocReaderError" with the parser's error code.
+  // ReadMessage refuses objects nested deeper than kMaxDepth.
+  static constexpr unsigned kMaxDepth = 512;
   bool Parse(const char* text, size_t length, QK_Error** error) override;
+  // The same for a text whose byte at length is a NUL (a std::string's, a writer's): the parser
+  // then needs no bound of its own.
+  bool ParseTerminated(const char* text, size_t length, QK_Error** error);
+  bool Parse(const std::string& text, QK_Error** error) {
+    return ParseTerminated(text.c_str(), text.size(), error);
+  }
   // Parses what a writer wrote into memory; a writer with a document path is refused.
   bool ParseMemoryStream(const KivoDocWriter& source, QK_Error** error);
 
@@ -98,10 +135,10 @@ class KivoDocReader : public QK_DocumentReader {
   bool ValueAsDouble(double* out) override;
   bool ValueAsUInt(uint32_t* out) override;
   bool ValueAsInt8(int8_t* out) override;
-  bool ReadObject(const char* name, bool required, std::function<void()> body) override;
-  bool ReadCurrentObject(bool flag, std::function<void()> body) override;
+  bool ReadObject(const char* name, bool required, ReaderBody<void()> body) override;
+  bool ReadCurrentObject(bool flag, ReaderBody<void()> body) override;
   uint32_t ArraySize(const char* name) override;
-  bool ReadArray(const char* name, bool required, std::function<void(uint32_t)> body) override;
+  bool ReadArray(const char* name, bool required, ReaderBody<void(uint32_t)> body) override;
 
   // Reads of the current value; a wrong type throws.
   bool ValueAsString(std::string* out);
@@ -121,7 +158,8 @@ class KivoDocReader : public QK_DocumentReader {
   // "psd_layer_bounds": "left", "top", "right", "bottom".
   bool ReadLayerBounds(QK_Rect* out);
   // Fills the message from the named object's members in order (nested objects become owned
-  // sub-messages); "what" is not read.
+  // sub-messages); "what" is not read. An object nested deeper than kMaxDepth throws
+  // TypeMismatch ("OBJECT", "DEPTH") and leaves the message as it was.
   bool ReadMessage(const char* name, QK_Message* out);
   // Reads and discards the named string; the bookmark stays null.
   bool ReadBookmark(const char* name, void** bookmark);
@@ -148,10 +186,16 @@ class KivoDocReader : public QK_DocumentReader {
     const rapidjson::Value* value;
     const char* name;
     const rapidjson::Value* parent;
+    // Member lookups go on from the member after the last one found, since members are mostly
+    // read in the order they were written; passed holds a bit per name signature of every
+    // member before that point, so a name whose bit is clear cannot occur there.
+    rapidjson::SizeType next = 0;
+    uint64_t passed = 0;
   };
   // The member of the current object, or null; a missing required member throws.
   const rapidjson::Value* Member(const char* name, bool required);
   [[noreturn]] void ThrowMissing(const char* name);
+  bool Parsed(const rapidjson::ParseResult& result, QK_Error** error);
 
   rapidjson::Document fTree;
   std::vector<Entry> fStack;

@@ -10,9 +10,13 @@
 #include "foundation/QK_Vector.h"
 #include "foundation/QK_Message.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 void KivoDocWriter::WriteVector2(const QK_Vector2& v) {
   StartObject();
@@ -47,16 +51,28 @@ void KivoDocWriter::WriteColorF(const QK_ColorVector& c) {
   EndObject();
 }
 
-// Reads the listed float members of the current object in order, stopping at the first absent
-// one; true when all were read.
-static bool read_floats(KivoDocReader& r, const char* const* names, float* out, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!r.ReadFloat(names[i], &out[i], false)) return false;
+// Reads the float members of the current object named by the letters of names, in that order,
+// stopping at the first absent one; true when all were read. One pass over the members finds the
+// first member of each name.
+static bool read_floats(KivoDocReader& r, const char* names, float* out, int n) {
+  const rapidjson::Value& object = r.TopValue();
+  if (!object.IsObject()) return false;
+  const rapidjson::Value* found[4] = {};
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    if (it->name.GetStringLength() != 1) continue;
+    const char* at = std::strchr(names, it->name.GetString()[0]);
+    if (at && *at && !found[at - names]) found[at - names] = &it->value;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!found[i]) return false;
+    ExpectDouble(*found[i]);
+    out[i] = static_cast<float>(found[i]->GetDouble());
+  }
   return true;
 }
 
 bool KivoDocReader::ReadVector2(const char* name, QK_Vector2* out) {
-  static const char* const kNames[] = {"x", "y"};
+  static const char kNames[] = "xy";
   float f[2];
   bool all = false;
   ReadObject(name, false, [&] { all = read_floats(*this, kNames, f, 2); });
@@ -65,7 +81,7 @@ bool KivoDocReader::ReadVector2(const char* name, QK_Vector2* out) {
 }
 
 bool KivoDocReader::ReadVector3(const char* name, QK_Vector3* out) {
-  static const char* const kNames[] = {"x", "y", "z"};
+  static const char kNames[] = "xyz";
   float f[3];
   bool all = false;
   ReadObject(name, false, [&] { all = read_floats(*this, kNames, f, 3); });
@@ -83,7 +99,7 @@ bool KivoDocReader::ReadColor(const char* name, rgb_color* out) {
 }
 
 bool KivoDocReader::ValueAsColorVector(QK_ColorVector* out) {
-  static const char* const kNames[] = {"r", "g", "b", "a"};
+  static const char kNames[] = "rgba";
   float f[4];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 4); });
@@ -92,7 +108,7 @@ bool KivoDocReader::ValueAsColorVector(QK_ColorVector* out) {
 }
 
 bool KivoDocReader::ValueAsVector2(QK_Vector2* out) {
-  static const char* const kNames[] = {"x", "y"};
+  static const char kNames[] = "xy";
   float f[2];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 2); });
@@ -101,7 +117,7 @@ bool KivoDocReader::ValueAsVector2(QK_Vector2* out) {
 }
 
 bool KivoDocReader::ValueAsVector3(QK_Vector3* out) {
-  static const char* const kNames[] = {"x", "y", "z"};
+  static const char kNames[] = "xyz";
   float f[3];
   bool all = false;
   ReadCurrentObject(false, [&] { all = read_floats(*this, kNames, f, 3); });
@@ -221,8 +237,27 @@ static void fill_message(const rapidjson::Value& object, QK_Message* out) {
   }
 }
 
+// The number of object levels in v (1 for an object without nested objects), counted on a
+// stack of our own, stopping once it passes limit.
+static unsigned object_depth(const rapidjson::Value& v, unsigned limit) {
+  std::vector<std::pair<const rapidjson::Value*, unsigned>> open{{&v, 1}};
+  unsigned deepest = 0;
+  while (!open.empty() && deepest <= limit) {
+    const auto [object, level] = open.back();
+    open.pop_back();
+    deepest = std::max(deepest, level);
+    for (auto it = object->MemberBegin(); it != object->MemberEnd(); ++it)
+      if (it->value.IsObject()) open.push_back({&it->value, level + 1});
+  }
+  return deepest;
+}
+
 bool KivoDocReader::ReadMessage(const char* name, QK_Message* out) {
-  return ReadObject(name, false, [&] { fill_message(TopValue(), out); });
+  return ReadObject(name, false, [&] {
+    // Filling and deleting a message recurse per level: a text nested deeper is refused whole.
+    if (object_depth(TopValue(), kMaxDepth) > kMaxDepth) throw TypeMismatch{"OBJECT", "DEPTH"};
+    fill_message(TopValue(), out);
+  });
 }
 
 bool KivoDocReader::ValueAsString(QK_String* out) {

@@ -119,6 +119,10 @@ std::pair<std::string, std::string> SourceRootSet::FindRootFor(const std::string
   for (const SourceRoot& r : fRoots) {
     if (r.path.empty() || path.compare(0, r.path.size(), r.path) != 0) continue;
     std::string rest = path.substr(r.path.size());
+    // A root holds a path only up to a separator: "/m/lib" holds "/m/lib/a.png", not
+    // "/m/library/a.png".
+    const bool rootEndsInSeparator = r.path.back() == '/' || r.path.back() == '\\';
+    if (!rest.empty() && !rootEndsInSeparator && rest[0] != '/' && rest[0] != '\\') continue;
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) rest.erase(0, 1);
     return {r.name, rest};
   }

@@ -141,6 +141,28 @@ TEST_CASE("reading checks JSON types and ignores what does not fit", "[model][js
   AnimVec2 vec;
   Read(vec, R"({"when":[0,1,2],"val":[{"x":4.0}]})", false);
   CHECK(vec.GetValueByID(0).x == 0);
+
+  // Key settings and values in any member order: the first member of a name counts, and a
+  // member of the wrong type stops the read.
+  AnimVec2 shuffled;
+  Read(shuffled,
+       R"({"val":[{"y":2.0,"x":1.0,"x":7.0}],"interp":[{"t":4,"h":3,"im":9,"b":[{"pi":0.5,"ao":0.25}],)"
+       R"("v2":0.75,"v1":0.5,"im":2,"f":1,"s":true,"in":5,"h":8}],"when":[6]})",
+       false);
+  REQUIRE(shuffled.CountKeys() == 1);
+  CHECK((shuffled.GetValueByID(0).x == 1.0f && shuffled.GetValueByID(0).y == 2.0f));
+  InterpSetting k;
+  shuffled.GetKeyInterpByID(0, k);
+  CHECK((k.interpMode == INTERP_BEZIER && k.val1 == 0.5f && k.val2 == 0.75f && k.interval == 5));
+  CHECK((k.hold == 3 && k.stagger && k.tags == 4 && k.flags == 1));
+  CHECK((k.bezierOutAngle[0] == 0.25f && k.bezierInPercentage[0] == 0.5f));
+  for (const char* bad : {R"({"when":[0],"interp":[{"h":1.0}]})", R"({"when":[0],"interp":[{"s":1}]})",
+                          R"({"when":[0],"interp":[{"im":9,"b":[1]}]})",
+                          R"({"when":[0],"val":[{"x":1.0,"y":2}]})"}) {
+    INFO(bad);
+    AnimVec2 target;
+    CHECK_THROWS_AS(Read(target, bad, false), QK_DocumentReader::TypeMismatch);
+  }
 }
 
 TEST_CASE("file mode sorts keys and leaves out empty actions", "[model][json]") {

@@ -13,6 +13,8 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <cstring>
 #include <memory>
@@ -349,6 +351,16 @@ TEST_CASE("points and curves round-trip through both formats", "[model][mesh]") 
     K_Point rp(0);
     K_Curve rc;
     REQUIRE(rp.ReadLegacy(file, 0));
+    if (version < 20) {
+      // The profile line and the percentages are written at every version, while readers of
+      // versions before 20 do not expect them.
+      std::ifstream written(path);
+      const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+      CHECK(text.find("3 false") != std::string::npos);
+      CHECK(text.find("-1 -1 16") != std::string::npos);
+      CHECK(text.find("-0.1") != std::string::npos);
+      continue;
+    }
     REQUIRE(rc.ReadLegacy(file, 0));
     CHECK((rp.fPos.x == 1 && rp.fPos.y == 2 && rp.fCurvePositions == std::vector<int32_t>{1}));
     CHECK(rp.fColored == (version >= 47));
@@ -395,12 +407,77 @@ TEST_CASE("damaged counts in point and curve records fail or shrink without fill
   REQUIRE(q.ReadLegacy(*fs, 5));
   CHECK(q.fCurveIDs == std::vector<int32_t>{-1});
 
-  // A JSON curve whose count exceeds its "points" keeps the positions that are there.
-  KivoDocReader r(SourceRootSet(), nullptr);
-  const char* json = R"({"num_points":1000000000,"points":[{"point":4}]})";
-  REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+  // A JSON curve whose count runs far past its "points" keeps the positions that are there; a
+  // count a little past them keeps its positions, and those without an element name no point.
+  const auto readCurve = [](const char* json, K_Curve& c) {
+    KivoDocReader r(SourceRootSet(), nullptr);
+    REQUIRE(r.Parse(json, std::strlen(json), nullptr));
+    c.ReadJSON(r, 1);
+  };
   K_Curve jc;
-  jc.ReadJSON(r, 1);
+  readCurve(R"({"num_points":1000000000,"points":[{"point":4}]})", jc);
   CHECK(jc.CountPoints() == 1);
   CHECK(jc.PointIndexAt(0) == 5);
+  K_Curve c3;
+  readCurve(R"({"num_points":3,"points":[{"point":4}]})", c3);
+  CHECK(c3.CountPoints() == 3);
+  CHECK((c3.PointIndexAt(0) == 5 && c3.PointIndexAt(1) == -1 && c3.PointIndexAt(2) == -1));
+  CHECK(c3.GetWeight(2, 0, true) == 1.0f);
+}
+
+TEST_CASE("profile curves of the curve's own mesh", "[model][mesh]") {
+  CurveFixture f({{0, 0}, {1, 0}, {2, 1}});
+  for (bool closed : {false, true}) {
+    auto c = std::make_unique<K_Curve>();
+    c->fClosed = closed;
+    f.mesh.AppendCurve(std::move(c));
+  }
+  K_Curve* open = f.mesh.Curve(1);
+  K_Curve* closed = f.mesh.Curve(2);
+  // A profile in the curve's own mesh asks nothing of the document: any document will do.
+  int stand_in = 0;
+  KivoDoc* doc = reinterpret_cast<KivoDoc*>(&stand_in);
+
+  f.curve->SetProfileCurve(nullptr, open);
+  CHECK(f.curve->fProfileCurveID == 1);
+  CHECK(f.curve->ProfileCurve(nullptr) == nullptr);  // no document, no profile
+  CHECK(f.curve->ProfileCurve(doc) == open);
+  f.curve->SetProfileCurve(nullptr, closed);
+  CHECK(f.curve->fProfileCurveID == 2);
+  CHECK(f.curve->ProfileCurve(doc) == nullptr);  // only open curves serve
+  K_Curve stray;
+  f.curve->SetProfileCurve(nullptr, &stray);
+  CHECK(f.curve->fProfileCurveID == -1);
+  CHECK(f.curve->ProfileCurve(doc) == nullptr);
+
+  // Stored and read back, the profile is found again from its index in the mesh.
+  f.curve->SetProfileCurve(nullptr, open);
+  f.curve->fProfileRepeat = 5;
+  f.curve->fStartPercent.SetValue(0, 0.25f);
+  for (const int32_t version : {37, 46, 54}) {
+    QK_MemStream out;
+    REQUIRE(out.OpenForWriting(0) == 0);
+    out.fVersion = version;
+    f.curve->WriteLegacy(out);
+    const std::string block(out.Data(), out.Length());
+    QK_MemStream in;
+    in.OpenForReading(block.data(), static_cast<int32_t>(block.size()));
+    in.fVersion = version;
+    K_Curve* back = f.mesh.Curve(f.mesh.AppendCurve(std::make_unique<K_Curve>()));
+    REQUIRE(back->ReadLegacy(in, 0));
+    INFO("version " << version);
+    CHECK((back->fProfileCurveID == 1 && back->fProfileRepeat == 5));
+    CHECK(back->fStartPercent.GetValue(0) == 0.25f);
+    CHECK(back->ProfileCurve(doc) == open);
+  }
+  KivoDocWriter w;
+  f.curve->WriteJSON(w);
+  KivoDocReader r;
+  REQUIRE(r.ParseMemoryStream(w, nullptr));
+  K_Curve* json = f.mesh.Curve(f.mesh.AppendCurve(std::make_unique<K_Curve>()));
+  json->ReadJSON(r, 0);
+  CHECK(json->ProfileCurve(doc) == open);
+  // A profile named by a layer is not one of this mesh.
+  json->fProfileLayerUUID.Set("layer-uuid");
+  CHECK(json->ProfileCurve(doc) == nullptr);
 }

@@ -244,3 +244,36 @@ TEST_CASE("messages, layer bounds and bookmarks are read from their objects", "[
   CHECK(r.ReadBookmark("image_bookmark", &bookmark));
   CHECK(bookmark == nullptr);
 }
+
+TEST_CASE("messages nested past the reader's depth are refused whole", "[document_io]") {
+  const auto nested = [](size_t levels) {
+    std::string text = "{\"m\":";
+    for (size_t i = 0; i < levels; ++i) text += "{\"a\":";
+    text += "1";
+    text += std::string(levels + 1, '}');
+    return text;
+  };
+  for (const size_t levels : {size_t{200000}, size_t{KivoDocReader::kMaxDepth + 1}}) {
+    INFO(levels << " levels");
+    const std::string text = nested(levels);
+    KivoDocReader r;
+    REQUIRE(r.Parse(text.data(), text.size(), nullptr));
+    QK_Message m;
+    CHECK(mismatch([&] { r.ReadMessage("m", &m); }) == P{"OBJECT", "DEPTH"});
+    CHECK(m.GetMessage("a") == nullptr);
+  }
+  // The deepest message taken: the chain of nested messages is whole.
+  const std::string text = nested(KivoDocReader::kMaxDepth);
+  KivoDocReader r;
+  REQUIRE(r.Parse(text.data(), text.size(), nullptr));
+  QK_Message m;
+  CHECK(r.ReadMessage("m", &m));
+  QK_Message* level = &m;
+  unsigned depth = 1;
+  while (QK_Message* inner = level->GetMessage("a")) {
+    level = inner;
+    ++depth;
+  }
+  CHECK(depth == KivoDocReader::kMaxDepth);
+  CHECK(std::string(level->GetString("a")) == "1");
+}

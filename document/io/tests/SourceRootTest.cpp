@@ -45,6 +45,35 @@ TEST_CASE("roots are ordered by kind, deeper folders first, and found by prefix"
   CHECK_FALSE(set.HasCustomRoot("/media"));
 }
 
+TEST_CASE("a root holds a path only up to a separator", "[document_io]") {
+  SourceRootSet set;
+  set.AddRoot("/m/lib", kRootCustom, "Lib");
+  set.AddRoot("/m/art/", kRootCustom, "Art");
+  set.AddRoot("C:\\docs", kRootCustom, "Docs");
+  using P = std::pair<std::string, std::string>;
+  const struct {
+    const char* path;
+    P stored;
+  } cases[] = {
+      {"/m/library/a.png", {"Absolute", "/m/library/a.png"}},
+      {"/m/lib2/a.png", {"Absolute", "/m/lib2/a.png"}},
+      {"/m/lib/a.png", {"Lib", "a.png"}},
+      {"/m/lib", {"Lib", ""}},
+      {"/m/art/b.png", {"Art", "b.png"}},
+      {"/m/artwork/b.png", {"Absolute", "/m/artwork/b.png"}},
+      {"C:\\docs\\c.png", {"Docs", "c.png"}},
+      {"C:\\docs2\\c.png", {"Absolute", "C:\\docs2\\c.png"}},
+  };
+  for (const auto& c : cases) {
+    INFO(c.path);
+    CHECK(set.FindRootFor(c.path) == c.stored);
+  }
+  // The document folder: a sibling folder whose name starts with the folder's is not inside it.
+  ProjectRootScope scope(set, "/w/kx/scene.kivoproj");
+  CHECK(set.FindRootFor("/w/kx2/c.png") == P{"Absolute", "/w/kx2/c.png"});
+  CHECK(set.FindRootFor("/w/kx/sub/c.png") == P{"Project", "sub/c.png"});
+}
+
 TEST_CASE("SourceRoots.json keeps the named Custom roots", "[document_io]") {
   const std::string file = std::string(KIVO_TEST_BINARY_DIR) + "/SourceRoots.json";
   SourceRootSet set;
