@@ -69,6 +69,21 @@ int copy_bytes(int in, int out) {
   }
 }
 
+// An unnamed scratch file in the user's temporary folder, for content that cannot wait beside its
+// target; -1 when none can be made.
+int open_private_scratch() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp && *tmp == '/' ? tmp : "/tmp";
+  int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0)
+    return fd;
+  std::string name = folder + "/.kivo-XXXXXX";
+  fd = mkostemp(&name[0], O_CLOEXEC);
+  if (fd >= 0)
+    unlink(name.c_str());
+  return fd;
+}
+
 }  // namespace
 
 mode_t BCurrentUmask() {
@@ -140,8 +155,13 @@ bool BFileReplacement::Open(const char* path) {
   fTemporary = folder_of(fTarget) + ".kivo-XXXXXX";
   fFd = mkostemp(&fTemporary[0], O_CLOEXEC);
   if (fFd < 0) {
+    const int code = errno;
     fTemporary.clear();
-    return Refuse(errno);
+    // A file the user may write in a folder the user may not: the new content waits in a private
+    // scratch file and goes into the file itself at Commit, as for a hard-linked file.
+    if (!fExisted || (code != EACCES && code != EPERM) || (fFd = open_private_scratch()) < 0)
+      return Refuse(code);
+    fRewriteTarget = true;
   }
   mode_t mode = 0666 & ~BCurrentUmask();
   if (fExisted) {

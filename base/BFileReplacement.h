@@ -8,8 +8,9 @@
 //   - a symbolic link is followed to its final target, which is replaced; the link stays,
 //   - the old file's mode (and its owner and group, where the process may set them) carry over;
 //     a new file gets 0666 less the umask,
-//   - a file with a second hard link is rewritten in place at Commit, so every name sees the new
-//     content (until Commit the old content stays whole),
+//   - a file with a second hard link, or one in a folder the user may not write, is rewritten in
+//     place at Commit, so every name sees the new content (until Commit the old content stays
+//     whole; the new content waits in a scratch file),
 //   - anything that is not a regular file (a named pipe, a device) is written in place.
 // A folder and a file the user may not write are refused at Open. Abort, or destruction without
 // Commit, removes the temporary and leaves the old file untouched.

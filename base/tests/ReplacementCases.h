@@ -183,6 +183,25 @@ inline void check_all(const SaveFamily& family) {
     CHECK(names_in(dir) == std::set<std::string>{"file"});
   }
   {
+    INFO("a writable file in a folder the user may not write is written in place");
+    const std::string dir = folders.Make("locked-folder");
+    write_bytes(dir + "/file", kOld);
+    chmod((dir + "/file").c_str(), 0640);
+    if (geteuid() == 0)
+      REQUIRE(chown((dir + "/file").c_str(), 65534, 65534) == 0);
+    chmod(dir.c_str(), 0555);
+    const int saved = as_unprivileged([&] { return family.save(dir + "/file"); });
+    chmod(dir.c_str(), 0777);
+    if (saved < 0) {
+      WARN("skipped: cannot run as an unprivileged user");
+    } else {
+      CHECK(saved == 1);
+      CHECK(family.read(dir + "/file") == expected);
+      CHECK(mode_of(dir + "/file") == 0640);
+    }
+    CHECK(names_in(dir) == std::set<std::string>{"file"});
+  }
+  {
     INFO("a named pipe is written in place: its reader gets the bytes");
     const std::string dir = folders.Make("fifo");
     const std::string fifo = dir + "/pipe";
