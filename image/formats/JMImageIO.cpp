@@ -43,8 +43,11 @@ int32_t JMImageLoader::Load(const char* path) {
   if (JMImageSource* source = GetImageWorld()->OpenSource(path)) {
     fImage = source->CreateImage(0);
     delete source;
-    if (!fImage)
+    // A picture whose pixels have no 32-bit form (complex numbers) cannot be copied out.
+    if (!fImage || !fImage->GetRow32(0)) {
+      Reset();
       return 1;
+    }
     fWidth = fImage->GetWidth();
     fHeight = fImage->GetHeight();
     return 0;
@@ -65,7 +68,7 @@ int32_t JMImageLoader::LoadDirect(const char* path) {
   FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path, 0);
   if (fif == FIF_UNKNOWN)
     return 1;
-  FIBITMAP* dib = FreeImage_Load(fif, path, 0);
+  FIBITMAP* dib = JMIFreeImageLoad(fif, path, 0);
   if (!dib)
     return 1;
   if (FreeImage_GetBPP(dib) > 32) {
