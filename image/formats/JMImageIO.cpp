@@ -257,7 +257,7 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
   }
   // Formats that cannot hold 32-bit pixels get theirs converted, opaque or not.
   FIBITMAP* converted = nullptr;
-  if (t->fif == FIF_BMP || t->fif == FIF_JPEG)
+  if (t->fif == FIF_BMP || t->fif == FIF_JPEG || t->fif == FIF_XPM)
     converted = FreeImage_ConvertTo24Bits(dib);
   else if (t->fif == FIF_HDR)
     converted = FreeImage_ConvertToRGBF(dib);
@@ -265,6 +265,9 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
     converted = FreeImage_ConvertToGreyscale(dib);
   else if (t->fif == FIF_PBM)
     converted = FreeImage_Threshold(dib, 128);
+  // FreeImage writes the threshold's bits as they are, white as 1; in PBM 1 is black.
+  if (converted && t->fif == FIF_PBM)
+    FreeImage_Invert(converted);
   if (converted) {
     FreeImage_Unload(dib);
     dib = converted;
