@@ -141,9 +141,22 @@ bool JMIPsdWriter::Write(const char16_t* path) {
 }
 
 bool JMIPsdWriter::Write(const char* path) {
+  fMessage.clear();
   char16_t wide[1024];
-  if (!path || !JMIUtf8ToUtf16(path, wide, 1024))
+  if (!path || !JMIUtf8ToUtf16(path, wide, 1024)) {
+    fMessage = "the path is not valid";
     return false;
+  }
+  auto fits = [](JMImage* image) {
+    return !image || (image->GetWidth() <= kJMIPsdMaxSize && image->GetHeight() <= kJMIPsdMaxSize);
+  };
+  bool allFit = fits(fComposite);
+  for (int64_t i = 0; i < fLayers.GetCount(); ++i)
+    allFit = allFit && fits(fLayers.ElementAt(i)->image);
+  if (!allFit) {
+    fMessage = "Photoshop documents are at most 30,000 pixels wide and high";
+    return false;
+  }
   JMICopyText(fFileName, sizeof fFileName, path);
   const std::string temp = std::string(path) + ".part";
   fFile = fopen(temp.c_str(), "w+b");
@@ -160,6 +173,7 @@ bool JMIPsdWriter::Write(const char* path) {
   fFile = nullptr;
   if (!ok || rename(temp.c_str(), path) != 0) {
     remove(temp.c_str());
+    fMessage = "the file cannot be written";
     return false;
   }
   return true;

@@ -287,7 +287,7 @@ int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_
   if (!path)
     return kJMISaveWriteFailed;
   if (type && strcmp(type, "psd") == 0) {
-    if (!pixels)
+    if (!pixels || width > kJMIPsdMaxSize || height > kJMIPsdMaxSize)
       return kJMISaveBadPixels;
     // Read the same way up as the FreeImage types.
     JMIMemoryBitmap32 image(width, height, pixels, stride, !topDown, kJMIOrderBGRA);
