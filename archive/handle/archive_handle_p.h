@@ -51,6 +51,7 @@ struct ArchiveReaderHandle : ArchiveHandle {
   std::unique_ptr<zip::decoder_interface> decoder;
   nio::input* current = nullptr;
   std::map<std::string, std::unique_ptr<zip_item_info>> records;
+  std::string walk_failure;  // why the last walk ended early; empty when it reached the end
 };
 
 // Records a failure text in a handle (never throws).

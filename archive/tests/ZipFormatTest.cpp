@@ -299,3 +299,15 @@ TEST_CASE("a walk that fails on a header still hands over the items before it",
   CHECK(seen == std::vector<std::string>{"one", "two"});
   CHECK_THROWS_WITH(reader.finish(), "bad zip item header");
 }
+
+TEST_CASE("items sharing their bytes are refused", "[archive][zip][format]") {
+  const std::string sound = build_zip({item_spec("a", std::string(100, 'a')), item_spec("b", "bee")});
+  REQUIRE(walk_zip(write_zip("apart.zip", sound)).size() == 2);
+  const size_t second = sound.find("PK\x01\x02", sound.find("PK\x01\x02") + 4);
+  for (uint64_t offset : {uint64_t(0), uint64_t(30 + 1 + 50)}) {  // a's header, inside a's data
+    INFO("second item at " << offset);
+    std::string shared = sound;
+    shared.replace(second + 42, 4, le(offset, 4));
+    CHECK_THROWS_WITH(walk_zip(write_zip("shared.zip", shared)), "zip items overlap");
+  }
+}
