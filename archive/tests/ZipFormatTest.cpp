@@ -311,3 +311,32 @@ TEST_CASE("items sharing their bytes are refused", "[archive][zip][format]") {
     CHECK_THROWS_WITH(walk_zip(write_zip("shared.zip", shared)), "zip items overlap");
   }
 }
+
+TEST_CASE("item names map to paths inside the target folder or are refused", "[archive][zip][format]") {
+  const std::pair<std::string, const char*> cases[] = {
+      {"a/b.txt", "/out/a/b.txt"},
+      {"a\\b\\c.txt", "/out/a/b/c.txt"},
+      {"./a//b/./c", "/out/a/b/c"},
+      {"dir/", "/out/dir"},
+      {"a..b/..c", "/out/a..b/..c"},
+      {"../../x", nullptr},
+      {"a/../../x", nullptr},
+      {"a/..", nullptr},
+      {"..\\x", nullptr},
+      {"/abs/x", nullptr},
+      {"\\abs\\x", nullptr},
+      {"C:\\win\\x", nullptr},
+      {"c:x", nullptr},
+      {std::string("a\0/x", 4), nullptr},
+      {"", nullptr},
+      {"./", nullptr}};
+  for (const auto& [name, expected] : cases) {
+    INFO(name);
+    std::string path = "untouched";
+    CHECK(zip::item_path("/out", name, &path) == (expected != nullptr));
+    CHECK(path == (expected ? expected : "untouched"));
+  }
+  std::string path;
+  REQUIRE(zip::item_path("/out/", "x", &path));
+  CHECK(path == "/out/x");
+}
