@@ -71,6 +71,8 @@ public:
   }
   uint64_t history() const override { return fStrStart - (fMatchAvailable ? 1 : 0); }
   int next_token() override;
+  // Earlier positions compared by the match search so far: the work it did.
+  uint64_t candidates() const { return fCandidates; }
 
 private:
   void fill_window();
@@ -96,6 +98,7 @@ private:
   bool fMatchAvailable = false;
   bool fEof = false;
   uint64_t fTokens = 0;
+  uint64_t fCandidates = 0;
 };
 
 }  // namespace deflate

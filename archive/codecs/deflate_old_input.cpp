@@ -121,6 +121,7 @@ int old_input::longest_match(uint32_t cur) {
   if (nice > maxLen)
     nice = maxLen;
   do {
+    ++fCandidates;
     const uint8_t* m = win + cur;
     if (m[best] != scan[best] || m[best - 1] != scan[best - 1] || m[0] != scan[0] ||
         m[1] != scan[1])
@@ -154,7 +155,10 @@ int old_input::next_token() {
     fPrevLength = fMatchLength;
     fPrevMatch = fMatchStart;
     fMatchLength = 2;
-    if (head != 0 && fPrevLength < fLazy && fStrStart - head <= fMaxDist) {
+    // A held match of the longest length cannot be beaten: no lazy search (Deflate64's 257 lies
+    // below the top level's lazy limit of 258, and long runs would walk whole chains).
+    if (head != 0 && fPrevLength < fLazy && fPrevLength < fLongest &&
+        fStrStart - head <= fMaxDist) {
       fMatchLength = longest_match(head);
       if (fMatchLength == 3 && fStrStart - fMatchStart > uint32_t(kTooFar))
         fMatchLength = 2;
