@@ -38,6 +38,7 @@ struct ArchiveWriterHandle : ArchiveHandle {
   std::unique_ptr<zip::writer_interface> writer;
   nio::pipe pipe{65536};
   bool in_progress = false;
+  generic::fork* fork = nullptr;  // the item in progress, as the writer announced it
   int32_t method = 8;
   int64_t level = 5;
 };

@@ -409,3 +409,35 @@ TEST_CASE("a writer whose file fails ends its calls with false and never hangs",
     CHECK(size == 0);
   }
 }
+
+TEST_CASE("an item that outgrows its local header is dropped and the archive stays readable",
+          "[archive][zip]") {
+  // The 4 GiB limit of a local header without zip64 values, lowered so a small item reaches it.
+  struct limit_guard {
+    limit_guard() { zip::set_local_limit_for_testing(100000); }
+    ~limit_guard() { zip::set_local_limit_for_testing(0); }
+  } guard;
+  const std::string dir = scratch_dir("zip_outgrown");
+  const std::string path = dir + "/outgrown.zip";
+  ArchiveHandle* h = nullptr;
+  REQUIRE(zip_writer_open(path.c_str(), 0, 0, 0, 0, 0, &h));
+  const std::string big = sample_data(150000, 3);
+  for (const item_data& it : std::vector<item_data>{{"before.txt", "first"}, {"big.bin", big},
+                                                    {"after.txt", "last"}}) {
+    INFO(it.name);
+    REQUIRE(zip_writer_start_file(h, it.name.c_str()));
+    CHECK(zip_writer_encode(h, it.data.data(), uint32_t(it.data.size())));
+    const bool finished = zip_writer_finish_file(h);
+    CHECK(finished == (it.name != "big.bin"));
+    if (!finished)
+      CHECK(std::string(zip_handle_get_message(h)) == "zip item has outgrown its local header");
+  }
+  uint64_t size = 0;
+  CHECK(zip_writer_close(h, &size));
+  CHECK(size == read_file(path).size());
+  CHECK(shell("unzip -tq '" + path + "' > /dev/null"));
+  const auto items = read_archive(path);
+  REQUIRE(items.size() == 2);
+  CHECK((items[0].name == "before.txt" && items[0].data == "first"));
+  CHECK((items[1].name == "after.txt" && items[1].data == "last"));
+}
