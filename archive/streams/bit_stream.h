@@ -126,6 +126,19 @@ class bit_input : public filter_input {
   void clear_above() { fBits &= fCount >= 64 ? ~uint64_t(0) : (uint64_t(1) << fCount) - 1; }
 
   unsigned count() const { return fCount; }
+  // Hot loops keep the held bits in registers (L = 1, R = 0): lend copies them out, settle takes
+  // them back before any other call on this reader. Bits above the count may be the next bytes
+  // of the source, as fill leaves them.
+  void lend(uint64_t* bits, unsigned* count) const {
+    static_assert(L && !R, "lent bits are least significant first");
+    *bits = fBits;
+    *count = fCount;
+  }
+  void settle(uint64_t bits, unsigned count) {
+    fBits = bits;
+    fCount = count;
+  }
+  buffered_input* direct() const { return fDirect; }
   // Lets fill read straight from the buffer of `source`, which must be this reader's source.
   void set_direct(buffered_input* source) {
     fSource = source;
