@@ -100,7 +100,7 @@ void BM_Ratios(benchmark::State& state) {
     } pairs[] = {
         {"inflate / zlib", inflate_ours, inflate_zlib, "target >= 1.0"},
         {"bzip2 / libbz2", bunzip_ours, bunzip_libbz2, "target >= 0.8"},
-        {"AES-CTR / openssl", aes_ours, aes_openssl, "openssl uses AES-NI"},
+        {"AES-CTR / openssl", aes_ours, aes_openssl, "target >= 0.5"},
     };
     std::printf("\ncorpus %.1f MiB (deflated %.1f MiB, bzip2 %.1f MiB)\n", mb,
                 double(data().deflated.size()) / (1 << 20), double(data().bzipped.size()) / (1 << 20));
