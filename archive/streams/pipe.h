@@ -75,7 +75,8 @@ class transform : public basic::runnable {
 // Reads what an engine writes on its own worker thread. `close` joins the worker and raises its
 // error; `abandon` joins it and drops the error. Transfers before open or after close move nothing.
 // The ring between a decoder's worker and its reader: large enough that the two threads hand
-// over seldom.
+// over seldom. (Encoders keep the default ring, so a caller feeding a failed encoder soon finds
+// it blocked and learns of the failure.)
 constexpr uint64_t kTransformPipeSize = uint64_t(1) << 20;
 
 class transform_input_base : public filter_input {
@@ -128,7 +129,7 @@ class transform_output_base : public filter_output {
   // The concrete codec wires its engine here: input = &fPipe, output = target.
   void set_engine(std::unique_ptr<transform> engine) { fEngine = std::move(engine); }
 
-  pipe fPipe{kTransformPipeSize};
+  pipe fPipe;
   std::unique_ptr<transform> fEngine;
   basic::thread fThread;
   bool fRunning = false;
