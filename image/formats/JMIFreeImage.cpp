@@ -416,6 +416,12 @@ static uint8_t clamp_byte(float v) {
   return uint8_t(s);
 }
 
+// Grey types other than 16-bit unsigned: converted through grey_sample.
+static bool is_wide_grey(int32_t type) {
+  return type == FIT_INT16 || type == FIT_UINT32 || type == FIT_INT32 || type == FIT_FLOAT ||
+         type == FIT_DOUBLE;
+}
+
 // Sample x of a grey row of one of the wider types, with the type's largest value at 1.0.
 static float grey_sample(int32_t type, const uint8_t* line, int x) {
   switch (type) {
@@ -445,6 +451,13 @@ uint8_t* JMIFreeImage::GetRow32(uint32_t y) {
     return nullptr;
   const int w = fWidth;
   RGBQUAD* palette = static_cast<RGBQUAD*>(fPalette);
+  if (is_wide_grey(fImageType)) {
+    for (int x = 0; x < w; ++x) {
+      out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = clamp_byte(grey_sample(fImageType, line, x));
+      out[4 * x + 3] = 255;
+    }
+    return out;
+  }
   uint8_t* alpha = fTransparency;
   const int32_t alphas = fTransparentCount;
   switch (fImageType) {
@@ -479,16 +492,6 @@ uint8_t* JMIFreeImage::GetRow32(uint32_t y) {
       break;
     default:
       return nullptr;
-    }
-    return out;
-  case FIT_INT16:
-  case FIT_UINT32:
-  case FIT_INT32:
-  case FIT_FLOAT:
-  case FIT_DOUBLE:
-    for (int x = 0; x < w; ++x) {
-      out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = clamp_byte(grey_sample(fImageType, line, x));
-      out[4 * x + 3] = 255;
     }
     return out;
   case FIT_UINT16: {
@@ -557,17 +560,14 @@ float* JMIFreeImage::GetRowFloat(uint32_t y) {
   // 16-bit samples are scaled by 65525, as the stored textures have always been.
   const double k16 = 65525.0;
   const int w = fWidth;
-  switch (fImageType) {
-  case FIT_INT16:
-  case FIT_UINT32:
-  case FIT_INT32:
-  case FIT_FLOAT:
-  case FIT_DOUBLE:
+  if (is_wide_grey(fImageType)) {
     for (int x = 0; x < w; ++x) {
       out[4 * x] = 1.0f;
       out[4 * x + 1] = out[4 * x + 2] = out[4 * x + 3] = grey_sample(fImageType, line, x);
     }
     return out;
+  }
+  switch (fImageType) {
   case FIT_UINT16: {
     const uint16_t* s = reinterpret_cast<const uint16_t*>(line);
     for (int x = 0; x < w; ++x) {
