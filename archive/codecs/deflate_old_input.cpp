@@ -11,11 +11,13 @@ constexpr uint32_t kHashSize = 32768;
 constexpr uint32_t kHashMask = kHashSize - 1;
 constexpr int kTooFar = 1024;
 
+// Level 5, the archive handle's default, searches as far as zlib's level 6, so that its output
+// is no larger.
 struct LevelConfig {
   int lazy, chain, nice;
 };
 constexpr LevelConfig kLevels[9] = {{4, 4, 4},       {4, 8, 8},       {8, 16, 16},
-                                    {8, 32, 32},     {16, 64, 32},    {32, 128, 128},
+                                    {8, 32, 32},     {24, 128, 128}, {32, 128, 128},
                                     {64, 256, 128},  {128, 1024, 258}, {258, 4096, 258}};
 }  // namespace
 

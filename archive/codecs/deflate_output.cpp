@@ -10,7 +10,9 @@
 namespace deflate {
 
 namespace {
-constexpr size_t kTokenStore = 8192;
+// Tokens per block, as zlib's default: fewer block headers than smaller blocks, and fewer tree
+// builds.
+constexpr size_t kTokenStore = 16384;
 constexpr size_t kOutBuffer = 4096;
 const uint8_t kCodeLenExtra[3] = {2, 3, 7};
 const uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
