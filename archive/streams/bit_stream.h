@@ -199,12 +199,14 @@ class bit_output : public filter_output {
   void put(int byte) override { write(&byte, 1); }
   // Appends the low `width` bits of value (width up to 24) above the bits held.
   void put_bits(uint32_t value, unsigned width) {
-    if (fCount + width > 31) {
-      while (fCount >= 8) {
-        fTarget->put(int(fBits & 0xFF));
-        fBits >>= 8;
-        fCount -= 8;
-      }
+    if (fCount + width > 56) {
+      // Whole bytes go out together: one call for up to seven of them.
+      unsigned char bytes[8];
+      const unsigned whole = fCount / 8;
+      for (unsigned i = 0; i < whole; ++i) bytes[i] = uint8_t(fBits >> (8 * i));
+      fTarget->write(bytes, whole);
+      fBits >>= 8 * whole;  // whole is at most 7
+      fCount -= 8 * whole;
     }
     fBits |= uint64_t(value & ((uint64_t(1) << width) - 1)) << fCount;
     fCount += width;
