@@ -135,6 +135,9 @@ zip_item_info* QK_ZipArchive::FindItem(const char* name, QK_Error** error) {
                                                                 wanted) == 0))
       return item;
   }
+  // A damaged directory is no proof that the item is absent.
+  if (zip_reader_walk_failed(h))
+    QK_MakeError(error, -1, "archive is damaged", kDomain);
   return nullptr;
 }
 

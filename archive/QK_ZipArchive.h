@@ -63,8 +63,9 @@ public:
   // Writes one whole item (after Create), deflated.
   [[nodiscard]] bool AddFile(const char* name, const void* data, uint32_t size, QK_Error** error);
   // The first item in directory order whose name is `name` or ends with "/" + name; null when
-  // none (no error) or when no archive is open (-1, "archive is not open"). The record belongs to
-  // the archive.
+  // none (no error), when the directory is damaged before such an item is found (-1, "archive is
+  // damaged") or when no archive is open (-1, "archive is not open"). The record belongs to the
+  // archive.
   zip_item_info* FindItem(const char* name, QK_Error** error);
   // The whole item in a new buffer (caller frees it with delete[]), *count its size. Null on
   // failure: "archive is not open", "item to extract is invalid", "failed to open item" (also for

@@ -1,6 +1,7 @@
 // Decoding throughput of the archive library's own codecs beside zlib, libbz2 and openssl on the
 // same 64 MiB corpus of this machine's files (text, binaries, already-compressed data). The last
-// benchmark prints ours/theirs ratios; targets: inflate and bzip2 decoding at least 0.8x.
+// benchmark prints ours/theirs ratios; targets: inflate at least 1.0x, bzip2 decoding at least
+// 0.8x.
 #include "archive/codecs/bzip2_input.h"
 #include "archive/codecs/deflate_input.h"
 #include "archive/crypto/zip_crypto.h"
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -27,9 +30,22 @@ double time_of(void (*f)()) {
   return best;
 }
 
+// The compressed bytes as an input, made once: each run reads them again from the start, as
+// zlib and libbz2 read theirs in place.
+nio::block<1>& source_of(const std::string& bytes) {
+  static std::map<const std::string*, std::unique_ptr<nio::block<1>>> blocks;
+  auto& b = blocks[&bytes];
+  if (!b) {
+    b = std::make_unique<nio::block<1>>(bytes.size());
+    std::memcpy(b->data(), bytes.data(), bytes.size());
+  }
+  b->discard_pushback();
+  b->seek(0);
+  return *b;
+}
+
 void inflate_ours() {
-  nio::block<1> src(data().deflated.size());
-  std::memcpy(src.data(), data().deflated.data(), data().deflated.size());
+  nio::block<1>& src = source_of(data().deflated);
   deflate::input in(&src, 15);
   in.open();
   static char buf[65536];
@@ -40,8 +56,7 @@ void inflate_ours() {
 }
 
 void bunzip_ours() {
-  nio::block<1> src(data().bzipped.size());
-  std::memcpy(src.data(), data().bzipped.data(), data().bzipped.size());
+  nio::block<1>& src = source_of(data().bzipped);
   bzip2::input in(&src);
   in.open();
   static char buf[65536];
@@ -83,9 +98,9 @@ void BM_Ratios(benchmark::State& state) {
       void (*theirs)();
       const char* target;
     } pairs[] = {
-        {"inflate / zlib", inflate_ours, inflate_zlib, "target >= 0.8"},
+        {"inflate / zlib", inflate_ours, inflate_zlib, "target >= 1.0"},
         {"bzip2 / libbz2", bunzip_ours, bunzip_libbz2, "target >= 0.8"},
-        {"AES-CTR / openssl", aes_ours, aes_openssl, "openssl uses AES-NI"},
+        {"AES-CTR / openssl", aes_ours, aes_openssl, "target >= 0.5"},
     };
     std::printf("\ncorpus %.1f MiB (deflated %.1f MiB, bzip2 %.1f MiB)\n", mb,
                 double(data().deflated.size()) / (1 << 20), double(data().bzipped.size()) / (1 << 20));

@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -148,10 +150,42 @@ void BM_Zopfli(benchmark::State& state) {
            "/tmp/kivo_bench.zopfli", 0);
 }
 
+// Ours beside zlib in one run, each timed as the best of three: level 1's speed (target at
+// least 0.9 of zlib's level 1) and level 5's size (target no larger than zlib's level 6).
+uint64_t deflate_ours(int level) {
+  memory_input in(archive_bench::data().plain);
+  counting_output out;
+  deflate::block_encoder encoder(15, level);
+  encoder.encode(&in, &out);
+  return out.tell();
+}
+
+template <class F>
+double best_time(F&& f) {
+  double best = 1e30;
+  for (int i = 0; i < 3; ++i) {
+    const auto t = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
+  }
+  return best;
+}
+
+void BM_DeflateRatios(benchmark::State& state) {
+  for (auto _ : state) {
+    const double ours1 = best_time([] { deflate_ours(1); });
+    const double zlib1 = best_time([] { archive_bench::deflate_zlib(1); });
+    const double size5 = double(deflate_ours(5)), zlib6 = double(archive_bench::deflate_zlib(6));
+    std::printf("\ndeflate level 1 / zlib 1 speed ratio %.2f  (target >= 0.9)\n", zlib1 / ours1);
+    std::printf("deflate level 5 / zlib 6 size ratio  %.4f  (target <= 1)\n", size5 / zlib6);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeflateOurs)->DenseRange(1, 15)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflateZlib)->Arg(1)->Arg(6)->Arg(9)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate7zip)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zopfli)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bzip2Ours)->Iterations(1)->Unit(benchmark::kMillisecond);

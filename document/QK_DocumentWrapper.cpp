@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 constexpr const char* kDomain = "QK_DocumentWrapperError";
 
@@ -44,6 +46,12 @@ bool QK_DocumentWrapper::OpenProject(const char* path, QK_Error** error) {
   FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f)
     return fail(error, path ? errno : ENOENT, "/Document/Wrapper/OpenFailed=Failed to open project.");
+  // A folder opens for reading here but holds no project.
+  struct stat info;
+  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(f);
+    return fail(error, EISDIR, "/Document/Wrapper/OpenFailed=Failed to open project.");
+  }
   bool ok;
   if (QK_IsZipFile(f))
     ok = ExtractProject(path, error);
@@ -75,7 +83,13 @@ bool QK_DocumentWrapper::ExtractProject(const char* path, QK_Error** error) {
     const QK_String& name = candidateNames[i];
     if (name.IsEmpty())
       continue;
-    zip_item_info* item = archive.FindItem(name.Buffer(), nullptr);
+    QK_Error* findError = nullptr;
+    zip_item_info* item = archive.FindItem(name.Buffer(), &findError);
+    if (findError) {
+      // The directory broke off before the name turned up: the file is damaged, not empty.
+      QK_DeleteError(&findError);
+      return fail(error, -1, "/Document/Wrapper/Damaged=The project file is damaged.");
+    }
     if (!item)
       continue;
     uint64_t count = 0;

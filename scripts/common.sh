@@ -19,19 +19,23 @@ kivo_install_packages() {
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into $KIVO_BUILD (build/, or build-sanitize/ with KIVO_SANITIZE=1).
+# Configures and builds into $KIVO_BUILD (build/, build-sanitize/ with KIVO_SANITIZE=1, or
+# build-tsan/ with KIVO_SANITIZE=thread).
 kivo_build() {
-  local sanitize=OFF
+  local sanitize=OFF tsan=OFF
   KIVO_BUILD="${KIVO_BUILD_DIR:-$KIVO_ROOT/build}"
   if [ "${KIVO_SANITIZE:-0}" = "1" ]; then
     sanitize=ON
     KIVO_BUILD="${KIVO_BUILD_DIR:-$KIVO_ROOT/build-sanitize}"
+  elif [ "${KIVO_SANITIZE:-0}" = "thread" ]; then
+    tsan=ON
+    KIVO_BUILD="${KIVO_BUILD_DIR:-$KIVO_ROOT/build-tsan}"
   fi
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kivo-ccache}"
   export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
   # Compiler paths differ between clones, so let ccache hit across them.
   export CCACHE_BASEDIR="$KIVO_ROOT"
   export CCACHE_NOHASHDIR=1
-  cmake -S "$KIVO_ROOT" -B "$KIVO_BUILD" -G Ninja -DKIVO_SANITIZE=$sanitize ${KIVO_CMAKE_ARGS:-}
+  cmake -S "$KIVO_ROOT" -B "$KIVO_BUILD" -G Ninja -DKIVO_SANITIZE=$sanitize -DKIVO_TSAN=$tsan ${KIVO_CMAKE_ARGS:-}
   cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}"
 }

@@ -38,6 +38,7 @@ const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
 constexpr uint64_t kPaddingLimit = 8;
 const char kTruncated[] = "unexpected end of deflate data";
 constexpr uint64_t kReadAhead = 4096;
+constexpr uint32_t kPairFlag = 1u << 24;
 
 // The decoder reads its source through its own buffer; the bytes left in it go back on close.
 class owned_buffer : public nio::buffered_input {
@@ -78,8 +79,10 @@ decompressor::decompressor(nio::input* source, nio::output* output, int extent)
   if (extent < 10 || extent > 25) basic::fail<basic::algorithm_exception>("bad deflate extent");
   fDeflate64 = extent == 16;
   fHistory = uint64_t(1) << extent;
+  // Output collects above the history until the window is full: a large window moves the
+  // history down (and hands out the output) seldom.
   const uint64_t longest = fDeflate64 ? 65794 : 258;
-  fWindow.reallocate(fHistory + longest + 65536);
+  fWindow.reallocate(fHistory + longest + 8 + (1 << 20));
   fBits.set_zero_limit(kPaddingLimit, kTruncated);
 }
 
@@ -208,6 +211,30 @@ void decompressor::build_tables(const uint8_t* literals, const uint8_t* distance
   fDistances.build(distances);
   build_fast(literals, 288, fLitFast, kFastBits);
   build_fast(distances, 50, fDistFast, kFastBits);
+  // A second literal fits when its code lies in the bits the first one leaves; the entries of
+  // short codes repeat over the bits above them, so the index with those bits still set finds it.
+  for (unsigned i = 0; i < (1u << kFastBits); ++i) {
+    const uint16_t first = fLitFast[i];
+    uint32_t e = first;
+    if (first && (first >> 4) < 256) {
+      const unsigned used = first & 15;
+      const uint16_t second = fLitFast[i >> used];
+      if (second && (second >> 4) < 256 && used + (second & 15) <= kFastBits)
+        e = uint32_t(used + (second & 15)) | uint32_t(first >> 4) << 4 |
+            uint32_t(second >> 4) << 16 | kPairFlag;
+    }
+    fLitPairs[i] = e;
+  }
+}
+
+template <class Table>
+inline uint32_t decompressor::next_symbol(const uint16_t* fast, const Table& table) {
+  const uint16_t e = fast[fBits.peek(kFastBits)];
+  if (e) {
+    fBits.drop(e & 15);
+    return e >> 4;
+  }
+  return decode_slow(table);
 }
 
 template <class Table>
@@ -219,60 +246,126 @@ uint32_t decompressor::decode_slow(const Table& table) {
   return sym;
 }
 
+// The bit buffer and the output position live in registers here: stores into the window could
+// otherwise alias them. Up to three table entries (one or two literals each) are decoded per
+// refill (48 bits hold three codes of 15 bits); a match refills once more for its extra bits and
+// its distance (at most 45 bits).
 void decompressor::decode_huffman() {
   uint8_t* const window = fWindow.data();
-  for (;;) {
-    fBits.fill(32);
-    const uint16_t e = fLitFast[fBits.peek(kFastBits)];
-    uint32_t sym;
-    if (e) {
-      sym = e >> 4;
-      fBits.drop(e & 15);
+  const uint64_t size = fWindow.count();
+  nio::buffered_input* const direct = fBits.direct();
+  uint64_t bits;
+  unsigned count;
+  fBits.lend(&bits, &count);
+  uint64_t held = fHeld;
+  auto refill = [&] {
+    if (count >= 48) return;
+    if (direct && direct->pushback_count() == 0 && direct->available() >= 8) {
+      // As bit_input::fill: the bytes loaded beyond the whole ones taken sit above the count.
+      uint64_t w;
+      std::memcpy(&w, direct->peek(), 8);
+      bits |= w << count;
+      const unsigned used = (63 - count) >> 3;
+      direct->consume(used);
+      count += used * 8;
     } else {
-      sym = decode_slow(fLiterals);
+      fBits.settle(bits, count);
+      fBits.fill(48);
+      fBits.lend(&bits, &count);
     }
-    if (sym < 256) {
-      if (fHeld + 1 > fWindow.count()) flush_window(1);
-      window[fHeld++] = uint8_t(sym);
+  };
+  auto take = [&](unsigned n) {
+    const uint32_t v = uint32_t(bits & ((uint64_t(1) << n) - 1));
+    bits >>= n;
+    count -= n;
+    return v;
+  };
+  auto symbol = [&](const uint16_t* fast, const auto& table) {
+    const uint16_t e = fast[bits & ((1u << kFastBits) - 1)];
+    if (e) {
+      bits >>= e & 15;
+      count -= e & 15;
+      return uint32_t(e >> 4);
+    }
+    fBits.settle(bits, count);
+    const uint32_t sym = decode_slow(table);
+    fBits.lend(&bits, &count);
+    return sym;
+  };
+  auto flush = [&](uint64_t incoming) {
+    fHeld = held;
+    flush_window(incoming);
+    held = fHeld;
+  };
+  // One table entry: two literals, or one symbol (0 when its code is longer than the table).
+  auto entry = [&](uint32_t* sym) {
+    const uint32_t e = fLitPairs[bits & ((1u << kFastBits) - 1)];
+    if (!e) {
+      *sym = symbol(fLitFast, fLiterals);
+      return false;
+    }
+    bits >>= e & 15;
+    count -= e & 15;
+    *sym = (e >> 4) & 0x1FF;
+    if (!(e & kPairFlag))
+      return false;
+    window[held] = uint8_t(*sym);
+    window[held + 1] = uint8_t(e >> 16);
+    held += 2;
+    return true;
+  };
+  for (;;) {
+    if (held + 6 > size) flush(6);
+    refill();
+    // Three entries take at most 45 of the 48 bits.
+    uint32_t sym = 0;
+    bool matched = false;
+    for (int k = 0; k < 3; ++k) {
+      if (entry(&sym))
+        continue;
+      if (sym >= 256) {
+        matched = true;
+        break;
+      }
+      window[held++] = uint8_t(sym);
+    }
+    if (!matched)
       continue;
-    }
-    if (sym == 256) return;
+    if (sym == 256) break;
+    refill();
     uint32_t length;
     const uint32_t code = sym - 257;
     if (code == 28 && fDeflate64) {
-      length = 3 + fBits.take(16);
+      length = 3 + take(16);
     } else {
       const uint8_t extra = kTables.lengthExtra[code];
-      length = kTables.lengthBase[code] + 3 + (extra ? fBits.take(extra) : 0);
+      length = kTables.lengthBase[code] + 3 + take(extra);
     }
-    fBits.fill(15);
-    const uint16_t d = fDistFast[fBits.peek(kFastBits)];
-    uint32_t dcode;
-    if (d) {
-      dcode = d >> 4;
-      fBits.drop(d & 15);
-    } else {
-      dcode = decode_slow(fDistances);
-    }
-    const uint8_t dextra = kTables.distExtra[dcode];
-    const uint64_t distance = uint64_t(kTables.distBase[dcode]) + 1 + (dextra ? fBits.take(dextra) : 0);
-    if (distance > fHeld || distance > fHistory)
+    const uint32_t dcode = symbol(fDistFast, fDistances);
+    const uint64_t distance = uint64_t(kTables.distBase[dcode]) + 1 + take(kTables.distExtra[dcode]);
+    if (distance > held || distance > fHistory)
       basic::fail<basic::algorithm_exception>("bad deflate distance");
-    if (fHeld + length > fWindow.count()) flush_window(length);
-    uint8_t* to = window + fHeld;
+    // Room for the match and for the eight bytes a last whole-word copy may write beyond it.
+    if (held + length + 8 > size) flush(length + 8);
+    uint8_t* to = window + held;
     const uint8_t* from = to - distance;
-    if (distance == 1) {
+    uint8_t* const end = to + length;
+    if (distance >= 8) {
+      // Eight bytes at a time: each word reads only bytes written before it.
+      do {
+        std::memcpy(to, from, 8);
+        to += 8;
+        from += 8;
+      } while (to < end);
+    } else if (distance == 1) {
       std::memset(to, *from, length);
-    } else if (distance >= 8) {
-      // Eight bytes at a time: each piece reads only bytes already written.
-      uint32_t i = 0;
-      for (; i + 8 <= length; i += 8) std::memcpy(to + i, from + i, 8);
-      for (; i < length; ++i) to[i] = from[i];
     } else {
-      for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+      for (; to < end; ++to, ++from) *to = *from;
     }
-    fHeld += length;
+    held += length;
   }
+  fHeld = held;
+  fBits.settle(bits, count);
 }
 
 input::input(nio::input* source, int extent) : nio::transform_input<decompressor>(source) {

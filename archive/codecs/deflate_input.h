@@ -28,6 +28,9 @@ class decompressor : public nio::transform {
   void build_tables(const uint8_t* literals, const uint8_t* distances);
   template <class Table>
   uint32_t decode_slow(const Table& table);
+  // The next symbol: by the fast table when its code is short enough, else by the slow one.
+  template <class Table>
+  uint32_t next_symbol(const uint16_t* fast, const Table& table);
 
   int fExtent;
   bool fDeflate64;
@@ -37,6 +40,10 @@ class decompressor : public nio::transform {
   nio::bit_input<true, false, false> fBits;
   static constexpr unsigned kFastBits = 10;
   uint16_t fLitFast[1 << kFastBits];
+  // By the next kFastBits bits: two literals whose codes both fit in them (bit 24 set, the
+  // second literal in bits 16..23), else the fLitFast entry; bits 0..3 the bits used, 4..12 the
+  // (first) symbol.
+  uint32_t fLitPairs[1 << kFastBits];
   uint16_t fDistFast[1 << kFastBits];
   huffman::decoder<288, 15, true> fLiterals;
   huffman::decoder<50, 15, true> fDistances;

@@ -53,8 +53,8 @@ protected:
   uint64_t fDistance = 0;
 };
 
-// Hash chains with lazy matching.
-class old_input : public match_input {
+// Hash chains, with lazy matching from level 4.
+class old_input final : public match_input {
 public:
   // window: bytes that matches may reach back; longest: the longest match (258, or 257 for
   // Deflate64).
@@ -63,19 +63,28 @@ public:
   void set_level(int level);
 
   void prepare() override;
-  bool exhausted() override;
+  bool exhausted() override {
+    if (fLookahead < fMinLookahead)
+      fill_window();
+    return fLookahead == 0 && !fMatchAvailable;
+  }
   uint64_t remaining() const override { return fLookahead + (fMatchAvailable ? 1 : 0); }
   uint64_t offset() const override { return fTokens; }
   const uint8_t* data_at(int64_t off) const override {
     return fWindow.data() + (fStrStart - (fMatchAvailable ? 1 : 0)) + off;
   }
   uint64_t history() const override { return fStrStart - (fMatchAvailable ? 1 : 0); }
-  int next_token() override;
+  // Levels 1 to 3 take each match as found, the others look one position further (lazy).
+  int next_token() override { return fGreedy ? next_greedy_token() : next_lazy_token(); }
+  // Earlier positions compared by the match search so far: the work it did.
+  uint64_t candidates() const { return fCandidates; }
 
 private:
   void fill_window();
   void insert_string(uint32_t pos, uint32_t* head);
   int longest_match(uint32_t cur);
+  int next_greedy_token();
+  int next_lazy_token();
 
   uint32_t fW;
   uint32_t fMask;
@@ -83,6 +92,7 @@ private:
   uint32_t fMaxDist;
   uint32_t fMinLookahead;
   int fLazy = 16, fChain = 64, fNice = 32;
+  bool fGreedy = false;  // levels 1 to 3: no lazy matching
   std::vector<uint8_t> fWindow;  // 2 x window
   std::vector<uint32_t> fHead;   // 32768 positions, 0 = empty
   std::vector<uint32_t> fPrev;   // window positions
@@ -96,6 +106,7 @@ private:
   bool fMatchAvailable = false;
   bool fEof = false;
   uint64_t fTokens = 0;
+  uint64_t fCandidates = 0;
 };
 
 }  // namespace deflate

@@ -2,6 +2,7 @@
 
 #include "archive/streams/stream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace deflate {
@@ -11,11 +12,13 @@ constexpr uint32_t kHashSize = 32768;
 constexpr uint32_t kHashMask = kHashSize - 1;
 constexpr int kTooFar = 1024;
 
+// Level 5, the archive handle's default, searches as far as zlib's level 6, so that its output
+// is no larger.
 struct LevelConfig {
   int lazy, chain, nice;
 };
-constexpr LevelConfig kLevels[9] = {{4, 4, 4},       {4, 8, 8},       {8, 16, 16},
-                                    {8, 32, 32},     {16, 64, 32},    {32, 128, 128},
+constexpr LevelConfig kLevels[9] = {{4, 4, 8},       {4, 8, 8},       {8, 16, 16},
+                                    {8, 32, 32},     {24, 128, 128}, {32, 128, 128},
                                     {64, 256, 128},  {128, 1024, 258}, {258, 4096, 258}};
 }  // namespace
 
@@ -42,6 +45,7 @@ void old_input::set_level(int level) {
   fLazy = kLevels[level - 1].lazy;
   fChain = kLevels[level - 1].chain;
   fNice = kLevels[level - 1].nice;
+  fGreedy = level <= 3;
 }
 
 void old_input::prepare() {
@@ -78,10 +82,13 @@ void old_input::fill_window() {
       fMatchStart -= fW;
       fPrevMatch = fPrevMatch >= fW ? fPrevMatch - fW : 0;
       fStrStart -= fW;
+      // Saturating subtraction by a local copy of the window size (a member could alias the
+      // tables), which the compiler turns into vector instructions.
+      const uint32_t w = fW;
       for (auto& p : fHead)
-        p = p >= fW ? p - fW : 0;
+        p = std::max(p, w) - w;
       for (auto& p : fPrev)
-        p = p >= fW ? p - fW : 0;
+        p = std::max(p, w) - w;
       more += fW;
     }
     if (fEof || more == 0)
@@ -96,12 +103,6 @@ void old_input::fill_window() {
       fHash = ((fHash << 5) ^ fWindow[fStrStart + 1]) & kHashMask;
     }
   } while (fLookahead < fMinLookahead && !fEof);
-}
-
-bool old_input::exhausted() {
-  if (fLookahead < fMinLookahead)
-    fill_window();
-  return fLookahead == 0 && !fMatchAvailable;
 }
 
 int old_input::longest_match(uint32_t cur) {
@@ -121,11 +122,26 @@ int old_input::longest_match(uint32_t cur) {
   if (nice > maxLen)
     nice = maxLen;
   do {
+    ++fCandidates;
     const uint8_t* m = win + cur;
     if (m[best] != scan[best] || m[best - 1] != scan[best - 1] || m[0] != scan[0] ||
         m[1] != scan[1])
       continue;
     int len = 2;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes at a time (the window has eight bytes of slack past its end): the first
+    // differing byte is the lowest set byte of the difference.
+    while (len + 8 <= maxLen) {
+      uint64_t a, b;
+      std::memcpy(&a, m + len, 8);
+      std::memcpy(&b, scan + len, 8);
+      if (const uint64_t x = a ^ b) {
+        len += __builtin_ctzll(x) >> 3;
+        break;
+      }
+      len += 8;
+    }
+#endif
     while (len < maxLen && m[len] == scan[len])
       len++;
     if (len > best) {
@@ -138,7 +154,43 @@ int old_input::longest_match(uint32_t cur) {
   return best <= int(fLookahead) ? best : int(fLookahead);
 }
 
-int old_input::next_token() {
+// Levels 1 to 3: each match is taken as found, and only the positions inside matches no longer
+// than the lazy limit enter the hash chains (a longer match skips them and starts a new hash).
+int old_input::next_greedy_token() {
+  if (fLookahead < fMinLookahead)
+    fill_window();
+  uint32_t head = 0;
+  if (fLookahead >= 3)
+    insert_string(fStrStart, &head);
+  fPrevLength = 2;
+  int length = 2;
+  if (head != 0 && fStrStart - head <= fMaxDist) {
+    length = longest_match(head);
+    if (length == 3 && fStrStart - fMatchStart > uint32_t(kTooFar))
+      length = 2;
+  }
+  if (length < 3) {
+    fStrStart++;
+    fLookahead--;
+    fTokens++;
+    return 1;  // byte_at(-1) is the literal
+  }
+  fDistance = fStrStart - fMatchStart - 1;
+  fLookahead -= uint32_t(length);
+  if (length <= fLazy && fLookahead >= 3) {
+    for (int n = length - 1; n > 0; --n)
+      insert_string(++fStrStart, nullptr);
+    fStrStart++;
+  } else {
+    fStrStart += uint32_t(length);
+    fHash = fWindow[fStrStart];
+    fHash = ((fHash << 5) ^ fWindow[fStrStart + 1]) & kHashMask;
+  }
+  fTokens += uint64_t(length);
+  return length;
+}
+
+int old_input::next_lazy_token() {
   for (;;) {
     if (fLookahead < fMinLookahead)
       fill_window();
@@ -154,7 +206,10 @@ int old_input::next_token() {
     fPrevLength = fMatchLength;
     fPrevMatch = fMatchStart;
     fMatchLength = 2;
-    if (head != 0 && fPrevLength < fLazy && fStrStart - head <= fMaxDist) {
+    // A held match of the longest length cannot be beaten: no lazy search (Deflate64's 257 lies
+    // below the top level's lazy limit of 258, and long runs would walk whole chains).
+    if (head != 0 && fPrevLength < fLazy && fPrevLength < fLongest &&
+        fStrStart - head <= fMaxDist) {
       fMatchLength = longest_match(head);
       if (fMatchLength == 3 && fStrStart - fMatchStart > uint32_t(kTooFar))
         fMatchLength = 2;

@@ -10,7 +10,9 @@
 namespace deflate {
 
 namespace {
-constexpr size_t kTokenStore = 8192;
+// Tokens per block, as zlib's default: fewer block headers than smaller blocks, and fewer tree
+// builds.
+constexpr size_t kTokenStore = 16384;
 constexpr size_t kOutBuffer = 4096;
 const uint8_t kCodeLenExtra[3] = {2, 3, 7};
 const uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -63,36 +65,44 @@ void block_encoder::encode(nio::input* source, nio::output* destination) {
   fTokens.reserve(kTokenStore);
   fBlockBytes = 0;
   fSource->prepare();
+  // The hash-chain source by its own type, so that its calls are direct and inlined.
+  if (auto* old = dynamic_cast<old_input*>(fSource.get()))
+    encode_tokens(*old);
+  else
+    encode_tokens(*fSource);
+  fBits->flush();
+  fBuffered->close();
+  fSource.reset();
+}
 
+template <class Source>
+void block_encoder::encode_tokens(Source& source) {
   for (;;) {
-    bool atEnd = fSource->exhausted();
+    bool atEnd = source.exhausted();
     bool full = fTokens.size() >= kTokenStore;
-    bool limit = fLevel >= 10 && fBlockBytes >= uint64_t(65535 - fLongest) && !fSource->planning();
+    bool limit = fLevel >= 10 && fBlockBytes >= uint64_t(65535 - fLongest) && !source.planning();
     if (atEnd || full || limit) {
       send(atEnd ? 1 : 0, 1);
       emit_block(atEnd);
-      fSource->set_length_costs(fLit.lengths());
-      fSource->set_distance_costs(fDist.lengths());
+      source.set_length_costs(fLit.lengths());
+      source.set_distance_costs(fDist.lengths());
       fBlockBytes = 0;
       if (atEnd)
         break;
     }
-    int len = fSource->next_token();
+    int len = source.next_token();
     if (len == 1) {
-      uint8_t b = fSource->byte_at(-1);
-      fTokens.push_back({0, b, 0});
+      uint8_t b = source.byte_at(-1);
+      fTokens.push_back(token(b) << 16);
       fLit.count(b);
     } else {
-      uint64_t d = fSource->distance();
-      fTokens.push_back({1, uint8_t(len - 3), d});
+      uint64_t d = source.distance();
+      fTokens.push_back(token(1) << 24 | token(len - 3) << 16 | token(d));
       fLit.count(257 + length_code(len));
       fDist.count(distance_code(d));
     }
     fBlockBytes += uint64_t(len);
   }
-  fBits->flush();
-  fBuffered->close();
-  fSource.reset();
 }
 
 // Run-length coding of a code length list, shared by the scan (frequencies) and the send.
@@ -194,20 +204,22 @@ void block_encoder::emit_block(bool /*last*/) {
       send(uint32_t(fCodeLen.length(kCodeLenOrder[i])), 3);
     send_lengths(fLit.lengths(), hlit);
     send_lengths(fDist.lengths(), hdist);
-    for (const token& t : fTokens) {
-      if (t.kind == 0) {
-        send_code(fLit, t.value);
+    for (const token t : fTokens) {
+      const int value = int(t >> 16) & 0xFF;
+      if (!(t >> 24)) {
+        send_code(fLit, value);
       } else {
-        int len = t.value + 3;
+        int len = value + 3;
         int lc = length_code(len);
         send_code(fLit, 257 + lc);
         if (kLengthExtra[lc])
           send(uint32_t(len - kLengthBase[lc]), kLengthExtra[lc]);
-        int dc = distance_code(t.dist);
+        const uint64_t dist = t & 0xFFFF;
+        int dc = distance_code(dist);
         send_code(fDist, dc);
         int extra = kDistanceExtra[dc];
         if (extra) {
-          uint64_t v = t.dist - distance_base(dc);
+          uint64_t v = dist - distance_base(dc);
           // Up to 23 extra bits: sent in two parts so that the bit buffer never overflows.
           if (extra > 16) {
             send(uint32_t(v & 0xFFFF), 16);

@@ -32,11 +32,12 @@ public:
   void encode(nio::input* source, nio::output* destination);
 
 private:
-  struct token {
-    uint8_t kind;   // 0 literal, 1 match
-    uint8_t value;  // the literal, or length - 3
-    uint64_t dist;  // distance - 1
-  };
+  // A token in 32 bits: bit 24 set for a match, bits 16..23 the literal or the length - 3,
+  // bits 0..15 the distance - 1 (the encoder's windows reach 65,536 bytes back at most).
+  using token = uint32_t;
+  // Tokens of the source until its end, each block emitted when full.
+  template <class Source>
+  void encode_tokens(Source& source);
   void emit_block(bool last);
   void scan_lengths(const uint8_t* lens, int count);
   void send_lengths(const uint8_t* lens, int count);

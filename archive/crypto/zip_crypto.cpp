@@ -1,8 +1,13 @@
 #include "archive/crypto/zip_crypto.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/random.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace rijndael {
 namespace {
@@ -120,6 +125,10 @@ void cipher::encrypt_block(const uint8_t in[16], uint8_t out[16]) const {
   store_be(out + 4, last(s1, s2, s3, s0, rk[1]));
   store_be(out + 8, last(s2, s3, s0, s1, rk[2]));
   store_be(out + 12, last(s3, s0, s1, s2, rk[3]));
+}
+
+void cipher::round_key_bytes(uint8_t* out) const {
+  for (int i = 0; i < 4 * (fRounds + 1); ++i) store_be(out + 4 * i, fEncrypt[i]);
 }
 
 void cipher::decrypt_block(const uint8_t in[16], uint8_t out[16]) const {
@@ -380,14 +389,87 @@ void cipher::decrypt(void* bytes, uint64_t length) {
   }
 }
 
+namespace {
+
+std::atomic<bool> gAesInstructionsAllowed{true};
+
+#if defined(__x86_64__) || defined(__i386__)
+bool have_aes_instructions() {
+  static const bool yes = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse2");
+  return yes && gAesInstructionsAllowed.load(std::memory_order_relaxed);
+}
+
+// Whole blocks of the counter mode: counter + 1, + 2, ... encrypted with the round keys and
+// xored into p, eight blocks at a time. The counter is left at the last one used.
+__attribute__((target("aes,sse2"))) void ctr_blocks(const uint8_t* roundKeys, int rounds,
+                                                     uint8_t counter[16], uint8_t* p,
+                                                     uint64_t blocks) {
+  __m128i rk[15];
+  for (int r = 0; r <= rounds; ++r)
+    rk[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(roundKeys + 16 * r));
+  uint64_t low, high;
+  std::memcpy(&low, counter, 8);
+  std::memcpy(&high, counter + 8, 8);
+  auto block_of = [&](uint64_t n) {
+    return _mm_set_epi64x(int64_t(high), int64_t(n));
+  };
+  // Eight blocks in flight hide the latency of each round instruction.
+  while (blocks >= 8) {
+    __m128i b[8];
+    for (int i = 0; i < 8; ++i) b[i] = _mm_xor_si128(block_of(low + 1 + uint64_t(i)), rk[0]);
+    for (int r = 1; r < rounds; ++r)
+      for (int i = 0; i < 8; ++i) b[i] = _mm_aesenc_si128(b[i], rk[r]);
+    __m128i* q = reinterpret_cast<__m128i*>(p);
+    for (int i = 0; i < 8; ++i) {
+      b[i] = _mm_aesenclast_si128(b[i], rk[rounds]);
+      _mm_storeu_si128(q + i, _mm_xor_si128(_mm_loadu_si128(q + i), b[i]));
+    }
+    low += 8;
+    p += 128;
+    blocks -= 8;
+  }
+  for (; blocks > 0; --blocks, p += 16) {
+    __m128i b = _mm_xor_si128(block_of(++low), rk[0]);
+    for (int r = 1; r < rounds; ++r) b = _mm_aesenc_si128(b, rk[r]);
+    b = _mm_aesenclast_si128(b, rk[rounds]);
+    __m128i* q = reinterpret_cast<__m128i*>(p);
+    _mm_storeu_si128(q, _mm_xor_si128(_mm_loadu_si128(q), b));
+  }
+  std::memcpy(counter, &low, 8);
+}
+#else
+bool have_aes_instructions() {
+  return false;
+}
+void ctr_blocks(const uint8_t*, int, uint8_t*, uint8_t*, uint64_t) {}
+#endif
+
+}  // namespace
+
+void set_aes_instructions_for_testing(bool allowed) {
+  gAesInstructionsAllowed.store(allowed, std::memory_order_relaxed);
+}
+
 void aes_cipher::set_key(const void* bytes, uint64_t length) {
   std::memset(fCounter, 0, sizeof fCounter);
   fUsed = 16;
   fAes.set_key(bytes, length);
+  fAes.round_key_bytes(fRoundKeys);
 }
 
 void aes_cipher::encrypt(void* bytes, uint64_t length) {
   uint8_t* p = static_cast<uint8_t*>(bytes);
+  // The rest of a keystream block first, then whole blocks by the AES instructions.
+  while (length > 0 && fUsed < 16) {
+    *p++ ^= fKeystream[fUsed++];
+    --length;
+  }
+  if (length >= 16 && have_aes_instructions()) {
+    const uint64_t blocks = length / 16;
+    ctr_blocks(fRoundKeys, fAes.rounds(), fCounter, p, blocks);
+    p += blocks * 16;
+    length -= blocks * 16;
+  }
   for (uint64_t i = 0; i < length; ++i) {
     if (fUsed == 16) {
       for (int k = 0; k < 8 && ++fCounter[k] == 0; ++k) {

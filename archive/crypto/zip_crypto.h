@@ -22,6 +22,9 @@ class cipher : public nio::cipher<16> {
   void decrypt(void* bytes, uint64_t length) override;
   void encrypt_block(const uint8_t in[16], uint8_t out[16]) const;
   void decrypt_block(const uint8_t in[16], uint8_t out[16]) const;
+  // The encryption round keys in the standard byte order, 16 bytes per round (rounds() + 1).
+  void round_key_bytes(uint8_t* out) const;
+  int rounds() const { return fRounds; }
 
  private:
   int fRounds = 0;
@@ -87,6 +90,9 @@ class cipher : public nio::cipher<1> {
 };
 
 // AES in WinZip's counter mode (little-endian counter from 1); decrypt is encrypt.
+// AES in the WinZip counter mode (a 64-bit little-endian counter from 1). Whole blocks go
+// through the processor's AES instructions where it has them (checked at run time); the table
+// code serves other processors.
 class aes_cipher : public nio::cipher<16> {
  public:
   // 16, 24 or 32 key bytes.
@@ -96,6 +102,7 @@ class aes_cipher : public nio::cipher<16> {
 
  private:
   rijndael::cipher fAes;
+  uint8_t fRoundKeys[15 * 16] = {};
   uint8_t fCounter[16] = {};
   uint8_t fKeystream[16] = {};
   unsigned fUsed = 16;
@@ -110,6 +117,10 @@ void aes_derive_keys(const std::string& passphrase, const uint8_t* salt, uint64_
 // PBKDF2-HMAC-SHA1 into out[0..length).
 void pbkdf2_sha1(const void* password, uint64_t passwordLength, const uint8_t* salt,
                  uint64_t saltLength, uint32_t iterations, uint8_t* out, uint64_t length);
+
+// Whether aes_cipher may use the processor's AES instructions (when it has them); tests turn
+// them off to check the table code. On by default.
+void set_aes_instructions_for_testing(bool allowed);
 
 // Unpredictable bytes for salts and encryption headers, from the system (getrandom).
 void random_bytes(void* out, uint64_t length);

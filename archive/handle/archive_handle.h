@@ -62,7 +62,8 @@ void zip_writer_abandon(ArchiveHandle* handle);
 [[nodiscard]] bool zip_reader_open(const char* path, int, ArchiveHandle** handle);
 // Starts the walk again from the first item; records given out stay valid.
 [[nodiscard]] bool zip_reader_rewind(ArchiveHandle* handle);
-// The next item of the directory (false at the end or when the walk failed). *item (optional)
+// The next item of the directory (false at the end or when the walk failed, which
+// zip_reader_walk_failed tells apart). *item (optional)
 // receives the handle's record of it; an item whose name was given out before yields the record
 // given out first.
 [[nodiscard]] bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item);
@@ -71,9 +72,13 @@ void zip_writer_abandon(ArchiveHandle* handle);
 // Decodes up to size bytes into buffer: the count delivered (fewer only at the end of the item,
 // 0 once it is exhausted), or -1 on failure. A size of 0 gives 0 without looking at anything.
 [[nodiscard]] int32_t zip_reader_decode(ArchiveHandle* handle, void* buffer, uint32_t size);
-// Reads and drops the rest of the item and verifies its checksum: false on a mismatch (the item
-// then stays current).
+// Reads and drops the rest of the item and verifies its checksum: false on a mismatch. The item
+// is released either way, so the next item can be started.
 [[nodiscard]] bool zip_reader_finish_file(ArchiveHandle* handle);
+// True when the walk ended on damage (a cut or over-counted directory, an offset past the end)
+// rather than at the archive's end: zip_reader_next_item then gave false and left the reason in
+// the handle's message. Cleared by zip_reader_rewind.
+bool zip_reader_walk_failed(ArchiveHandle* handle);
 // Stops the walk, releases the records and destroys the handle.
 bool zip_reader_close(ArchiveHandle* handle);
 

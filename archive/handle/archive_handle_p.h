@@ -41,6 +41,7 @@ struct ArchiveWriterHandle : ArchiveHandle {
   nio::pipe pipe{65536};
   bool in_progress = false;
   bool abandoned = false;
+  generic::fork* fork = nullptr;  // the item in progress, as the writer announced it
   int32_t method = 8;
   int64_t level = 5;
 };
@@ -54,6 +55,7 @@ struct ArchiveReaderHandle : ArchiveHandle {
   std::unique_ptr<zip::decoder_interface> decoder;
   nio::input* current = nullptr;
   std::map<std::string, std::unique_ptr<zip_item_info>> records;
+  std::string walk_failure;  // why the last walk ended early; empty when it reached the end
 };
 
 // Records a failure text in a handle (never throws).

@@ -74,7 +74,10 @@ bool zip_reader_rewind(ArchiveHandle* handle) {
     return false;
   return zip_handle_guarded(h, "unidentified problem while returning to the beginning of archive",
                             [&] {
-                              bool ok = true;
+                              bool ok = h->walk_failure.empty();
+                              if (!ok)
+                                zip_handle_record(h, h->walk_failure.c_str());
+                              h->walk_failure.clear();
                               if (h->reader) {
                                 // A failure the last walk stored is reported here; the new walk
                                 // starts all the same.
@@ -107,8 +110,20 @@ bool zip_reader_next_item(ArchiveHandle* handle, zip_item_info** item) {
     bool haveItem = false, haveFork = false;
     for (;;) {
       generic::element* e = h->reader->next();
-      if (!e)
-        return false;  // the end of the archive, or a failed walk (kept for rewind)
+      if (!e) {
+        // The end of the archive, or a failed walk: the worker has ended either way, and its
+        // failure is kept for the caller and for rewind.
+        try {
+          h->reader->finish();
+        } catch (const basic::exception& failure) {
+          h->walk_failure = failure.what();
+          if (h->walk_failure.empty())
+            h->walk_failure = "the archive's directory is damaged";
+          zip_handle_record(h, h->walk_failure.c_str());
+        }
+        h->reader.reset();
+        return false;
+      }
       // However this element is left (also by an exception), the walk goes on: otherwise the
       // next call would wait for an element that never comes.
       struct resume_on_exit {
@@ -221,10 +236,16 @@ bool zip_reader_finish_file(ArchiveHandle* handle) {
       zip_handle_record(h, "cannot finish file decoding - it is not started");
       return false;
     }
-    h->decoder->close_item();
+    // Released before verifying: an item that fails verification does not block the next.
     h->current = nullptr;
+    h->decoder->close_item();
     return true;
   });
+}
+
+bool zip_reader_walk_failed(ArchiveHandle* handle) {
+  ArchiveReaderHandle* h = reader_of(handle);
+  return h && !h->walk_failure.empty();
 }
 
 bool zip_reader_close(ArchiveHandle* handle) {

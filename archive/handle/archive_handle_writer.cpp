@@ -27,6 +27,14 @@ bool finish_item(ArchiveWriterHandle* h) {
   h->pipe.finish();
   h->writer->wait();
   h->in_progress = false;
+  // A writer that had to drop the item says why; the archive goes on without it.
+  generic::fork* fork = h->fork;
+  h->fork = nullptr;
+  if (fork && !fork->failure.empty()) {
+    zip_handle_record(h, fork->failure.c_str());
+    fork->failure.clear();
+    return false;
+  }
   return true;
 }
 
@@ -117,6 +125,7 @@ bool zip_writer_start_file(ArchiveHandle* handle, const char* name) {
       return false;
     }
     announced->input = &h->pipe;
+    h->fork = announced;
     h->pipe.open();
     h->writer->resume();
     h->in_progress = true;
@@ -176,6 +185,9 @@ bool zip_writer_close(ArchiveHandle* handle, uint64_t* size) {
           if (h->writer->exchange() == nullptr) {
             h->writer->finish();
             complete = true;
+            // An item the writer dropped leaves a complete archive of the others.
+            if (size)
+              *size = h->sequential ? h->sequential->tell() : uint64_t(h->file.size());
           }
         } catch (...) {
         }

@@ -103,6 +103,7 @@ class fork : public element {
   int64_t second_locator = -1;
   nio::block<1> contents;        // data carried in memory (empty in zip)
   nio::input* input = nullptr;   // where the writer reads the fork's data; not owned
+  std::string failure;           // set by a writer that dropped the item: why
 };
 
 // Publishing it asks the owner for a passphrase.

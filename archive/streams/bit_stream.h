@@ -126,6 +126,19 @@ class bit_input : public filter_input {
   void clear_above() { fBits &= fCount >= 64 ? ~uint64_t(0) : (uint64_t(1) << fCount) - 1; }
 
   unsigned count() const { return fCount; }
+  // Hot loops keep the held bits in registers (L = 1, R = 0): lend copies them out, settle takes
+  // them back before any other call on this reader. Bits above the count may be the next bytes
+  // of the source, as fill leaves them.
+  void lend(uint64_t* bits, unsigned* count) const {
+    static_assert(L && !R, "lent bits are least significant first");
+    *bits = fBits;
+    *count = fCount;
+  }
+  void settle(uint64_t bits, unsigned count) {
+    fBits = bits;
+    fCount = count;
+  }
+  buffered_input* direct() const { return fDirect; }
   // Lets fill read straight from the buffer of `source`, which must be this reader's source.
   void set_direct(buffered_input* source) {
     fSource = source;
@@ -186,12 +199,14 @@ class bit_output : public filter_output {
   void put(int byte) override { write(&byte, 1); }
   // Appends the low `width` bits of value (width up to 24) above the bits held.
   void put_bits(uint32_t value, unsigned width) {
-    if (fCount + width > 31) {
-      while (fCount >= 8) {
-        fTarget->put(int(fBits & 0xFF));
-        fBits >>= 8;
-        fCount -= 8;
-      }
+    if (fCount + width > 56) {
+      // Whole bytes go out together: one call for up to seven of them.
+      unsigned char bytes[8];
+      const unsigned whole = fCount / 8;
+      for (unsigned i = 0; i < whole; ++i) bytes[i] = uint8_t(fBits >> (8 * i));
+      fTarget->write(bytes, whole);
+      fBits >>= 8 * whole;  // whole is at most 7
+      fCount -= 8 * whole;
     }
     fBits |= uint64_t(value & ((uint64_t(1) << width) - 1)) << fCount;
     fCount += width;

@@ -60,7 +60,9 @@ void pipe::write(const void* bytes, uint64_t n) {
     }
     const uint64_t k = std::min(n, room);
     copy_small(fRing.data() + w, from, k);
-    fWriteIndex.store((w + k) & fMask, std::memory_order_release);
+    // Sequentially consistent with the reader's flag: one of the two sees the other's store.
+    fWriteIndex.store((w + k) & fMask, std::memory_order_seq_cst);
+    if (fReaderWaiting.load(std::memory_order_seq_cst)) fData.set();
     from += k;
     n -= k;
   }
@@ -72,7 +74,8 @@ void pipe::put(int byte) {
     const uint64_t r = fReadIndex.load(std::memory_order_acquire);
     if (((w + 1) & fMask) != r) {
       fRing[w] = char(byte);
-      fWriteIndex.store((w + 1) & fMask, std::memory_order_release);
+      fWriteIndex.store((w + 1) & fMask, std::memory_order_seq_cst);
+      if (fReaderWaiting.load(std::memory_order_seq_cst)) fData.set();
       return;
     }
     if (abandoned() || finished())
@@ -96,8 +99,7 @@ uint64_t pipe::do_read(void* destination, uint64_t n) {
       w = fWriteIndex.load(std::memory_order_acquire);
       if (w == r) {
         if (done_writing) break;
-        fSpace.set();
-        fData.wait();
+        wait_for_data(r);
         continue;
       }
     }
@@ -125,9 +127,17 @@ int pipe::do_get() {
     const bool done_writing = finished();
     if (fWriteIndex.load(std::memory_order_acquire) != r) continue;
     if (done_writing) return -1;
+    wait_for_data(r);
+  }
+}
+
+void pipe::wait_for_data(uint64_t r) {
+  fReaderWaiting.store(true, std::memory_order_seq_cst);
+  if (fWriteIndex.load(std::memory_order_seq_cst) == r) {
     fSpace.set();
     fData.wait();
   }
+  fReaderWaiting.store(false, std::memory_order_relaxed);
 }
 
 // ==== transform ==================================================================================

@@ -12,9 +12,10 @@
 namespace nio {
 
 // A ring buffer read by one thread and written by another. It holds size - 1 bytes; a side wakes
-// the other only when it must wait itself, and on open, finish and abandon. After finish the
-// reader drains what is left and then sees the end; after abandon both sides raise
-// basic::cancel_exception at their next operation.
+// the other when it must wait itself, the writer wakes a waiting reader when it has written, and
+// both are woken on open, finish and abandon. After finish the reader drains what is left and
+// then sees the end; after abandon both sides raise basic::cancel_exception at their next
+// operation.
 class pipe : public channel {
  public:
   // Raises "pipe size must be a power of 2" for 0 or a size that is not a power of two.
@@ -37,6 +38,9 @@ class pipe : public channel {
   bool abandoned() const { return fAbandoned.load(std::memory_order_acquire); }
 
  private:
+  // The reader's wait while the ring is empty at read index r.
+  void wait_for_data(uint64_t r);
+
   uint64_t fSize;
   uint64_t fMask;
   basic::buffer<char> fRing;
@@ -44,6 +48,9 @@ class pipe : public channel {
   std::atomic<uint64_t> fWriteIndex{0};
   std::atomic<bool> fFinished{false};
   std::atomic<bool> fAbandoned{false};
+  // Set while the reader waits for data: the writer then wakes it after each write, so that it
+  // copies out while the writer goes on, instead of waiting for a full ring.
+  std::atomic<bool> fReaderWaiting{false};
   basic::event fData;
   basic::event fSpace;
 };
@@ -67,6 +74,11 @@ class transform : public basic::runnable {
 
 // Reads what an engine writes on its own worker thread. `close` joins the worker and raises its
 // error; `abandon` joins it and drops the error. Transfers before open or after close move nothing.
+// The ring between a decoder's worker and its reader: large enough that the two threads hand
+// over seldom. (Encoders keep the default ring, so a caller feeding a failed encoder soon finds
+// it blocked and learns of the failure.)
+constexpr uint64_t kTransformPipeSize = uint64_t(1) << 20;
+
 class transform_input_base : public filter_input {
  public:
   ~transform_input_base() override;
@@ -83,7 +95,7 @@ class transform_input_base : public filter_input {
   // The concrete codec wires its engine here: input = source, output = &fPipe.
   void set_engine(std::unique_ptr<transform> engine) { fEngine = std::move(engine); }
 
-  pipe fPipe;
+  pipe fPipe{kTransformPipeSize};
   std::unique_ptr<transform> fEngine;
   basic::thread fThread;
   bool fRunning = false;

@@ -160,7 +160,8 @@ TEST_CASE("Huffman tables decode short and long codes like a canonical decoder",
 
 TEST_CASE("inflate agrees with zlib on every kind of block", "[archive][deflate]") {
   const std::string dir = archive_test::scratch_dir("inflate");
-  const std::string data = archive_test::sample_data(400000, 11) + std::string(70000, 'z');
+  // Over 2 MiB, so that the output passes through the decoder's window more than once.
+  const std::string data = archive_test::sample_data(2400000, 11) + std::string(70000, 'z');
   archive_test::write_file(dir + "/plain", data);
   archive_test::write_file(dir + "/gen.py", R"PY(
 import zlib, sys

@@ -117,19 +117,31 @@ TEST_CASE("the WinZip counter mode matches openssl on little-endian counters",
     counters += b;
   }
   archive_test::write_file(dir + "/ctr", counters);
-  const std::string key = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
-  REQUIRE(archive_test::shell("openssl enc -aes-256-ecb -nopad -K " + key + " -in '" + dir +
-                              "/ctr' -out '" + dir + "/ks'"));
-  const std::string keystream = archive_test::read_file(dir + "/ks");
-  REQUIRE(keystream.size() == counters.size());
-  for (size_t piece : {size_t(1), size_t(7), size_t(4096)}) {
-    pk::aes_cipher c;
-    const std::string k = unhex(key);
-    c.set_key(k.data(), k.size());
-    std::string data(keystream.size(), '\0');
-    for (size_t at = 0; at < data.size(); at += piece)
-      c.encrypt(&data[at], std::min(piece, data.size() - at));
-    CHECK(data == keystream);
+  const std::string key32 = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+  // The processor's AES instructions (where it has them) and the table code alike.
+  struct restore {
+    ~restore() { pk::set_aes_instructions_for_testing(true); }
+  } guard;
+  for (size_t keyLength : {size_t(16), size_t(24), size_t(32)}) {
+    const std::string key = key32.substr(0, 2 * keyLength);
+    const std::string bits = std::to_string(keyLength * 8);
+    REQUIRE(archive_test::shell("openssl enc -aes-" + bits + "-ecb -nopad -K " + key + " -in '" +
+                                dir + "/ctr' -out '" + dir + "/ks'"));
+    const std::string keystream = archive_test::read_file(dir + "/ks");
+    REQUIRE(keystream.size() == counters.size());
+    for (bool instructions : {true, false}) {
+      pk::set_aes_instructions_for_testing(instructions);
+      for (size_t piece : {size_t(1), size_t(7), size_t(40), size_t(4096)}) {
+        INFO(bits << "-bit key, AES instructions " << instructions << ", pieces of " << piece);
+        pk::aes_cipher c;
+        const std::string k = unhex(key);
+        c.set_key(k.data(), k.size());
+        std::string data(keystream.size(), '\0');
+        for (size_t at = 0; at < data.size(); at += piece)
+          c.encrypt(&data[at], std::min(piece, data.size() - at));
+        CHECK(data == keystream);
+      }
+    }
   }
 }
 

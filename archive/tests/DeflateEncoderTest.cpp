@@ -152,14 +152,19 @@ TEST_CASE("deflate token sources respect their match limits", "[archive][deflate
       src.set_level(9);
       src.prepare();
       int most = 0;
-      uint64_t bytes = 0;
+      uint64_t bytes = 0, matches = 0;
       while (!src.exhausted()) {
         int len = src.next_token();
         most = std::max(most, len);
         bytes += uint64_t(len);
+        matches += len > 1;
       }
+      INFO("longest " << longest);
       CHECK(most == longest);
       CHECK(bytes == zeros.size());
+      // A match of the longest length is not searched past: a few candidates per match,
+      // not a whole chain of thousands.
+      CHECK(src.candidates() <= 8 * matches + 64);
     }
   }
   SECTION("binary-tree levels search no further than the nice length") {

@@ -299,3 +299,44 @@ TEST_CASE("a walk that fails on a header still hands over the items before it",
   CHECK(seen == std::vector<std::string>{"one", "two"});
   CHECK_THROWS_WITH(reader.finish(), "bad zip item header");
 }
+
+TEST_CASE("items sharing their bytes are refused", "[archive][zip][format]") {
+  const std::string sound = build_zip({item_spec("a", std::string(100, 'a')), item_spec("b", "bee")});
+  REQUIRE(walk_zip(write_zip("apart.zip", sound)).size() == 2);
+  const size_t second = sound.find("PK\x01\x02", sound.find("PK\x01\x02") + 4);
+  for (uint64_t offset : {uint64_t(0), uint64_t(30 + 1 + 50)}) {  // a's header, inside a's data
+    INFO("second item at " << offset);
+    std::string shared = sound;
+    shared.replace(second + 42, 4, le(offset, 4));
+    CHECK_THROWS_WITH(walk_zip(write_zip("shared.zip", shared)), "zip items overlap");
+  }
+}
+
+TEST_CASE("item names map to paths inside the target folder or are refused", "[archive][zip][format]") {
+  const std::pair<std::string, const char*> cases[] = {
+      {"a/b.txt", "/out/a/b.txt"},
+      {"a\\b\\c.txt", "/out/a/b/c.txt"},
+      {"./a//b/./c", "/out/a/b/c"},
+      {"dir/", "/out/dir"},
+      {"a..b/..c", "/out/a..b/..c"},
+      {"../../x", nullptr},
+      {"a/../../x", nullptr},
+      {"a/..", nullptr},
+      {"..\\x", nullptr},
+      {"/abs/x", nullptr},
+      {"\\abs\\x", nullptr},
+      {"C:\\win\\x", nullptr},
+      {"c:x", nullptr},
+      {std::string("a\0/x", 4), nullptr},
+      {"", nullptr},
+      {"./", nullptr}};
+  for (const auto& [name, expected] : cases) {
+    INFO(name);
+    std::string path = "untouched";
+    CHECK(zip::item_path("/out", name, &path) == (expected != nullptr));
+    CHECK(path == (expected ? expected : "untouched"));
+  }
+  std::string path;
+  REQUIRE(zip::item_path("/out/", "x", &path));
+  CHECK(path == "/out/x");
+}

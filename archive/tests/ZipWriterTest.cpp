@@ -300,6 +300,68 @@ TEST_CASE("the reading functions", "[archive][zip]") {
           "cannot decode buffer - decoding is not started");
     CHECK(zip_reader_close(h));
   }
+  SECTION("an item that fails verification is released and the next one decodes") {
+    REQUIRE(write_archive(dir + "/crc.zip", {{"a", sample_data(5000, 1)}, {"b", "sound item"}}));
+    std::string bytes = read_file(dir + "/crc.zip");
+    bytes[bytes.find("PK\x01\x02") + 16] ^= 0x5A;  // item a's checksum in the directory
+    write_file(dir + "/crc.zip", bytes);
+    ArchiveHandle* h = nullptr;
+    REQUIRE(zip_reader_open((dir + "/crc.zip").c_str(), 0, &h));
+    zip_item_info *a = nullptr, *b = nullptr;
+    REQUIRE(zip_reader_next_item(h, &a));
+    REQUIRE(zip_reader_next_item(h, &b));
+    REQUIRE(zip_reader_start_file(h, a));
+    CHECK_FALSE(zip_reader_finish_file(h));
+    CHECK(std::string(zip_handle_get_message(h)) == "digest mismatch, data is invalid");
+    // Not verified a second time as if it were sound.
+    CHECK_FALSE(zip_reader_finish_file(h));
+    REQUIRE(zip_reader_start_file(h, b));
+    char buf[32];
+    CHECK(zip_reader_decode(h, buf, sizeof buf) == 10);
+    CHECK(zip_reader_finish_file(h));
+    CHECK(zip_reader_close(h));
+  }
+  SECTION("a damaged directory is told apart from the archive's end") {
+    REQUIRE(write_archive(dir + "/sound.zip", {{"a", "first"}, {"b", "second"}}));
+    const std::string sound = read_file(dir + "/sound.zip");
+    const size_t end = sound.rfind("PK\x05\x06");
+    const size_t directory = sound.find("PK\x01\x02");
+    auto le = [](std::string& s, size_t at, uint32_t v, int n) {
+      for (int k = 0; k < n; ++k)
+        s[at + size_t(k)] = char(v >> (8 * k));
+    };
+    std::string overCounted = sound, pastEnd = sound, cut = sound;
+    le(overCounted, end + 8, 3, 2);
+    le(overCounted, end + 10, 3, 2);
+    le(pastEnd, end + 16, uint32_t(sound.size() + 100), 4);
+    // The second directory record loses its last bytes; the end record stays in place.
+    cut.erase(end - 4, 4);
+    for (auto [name, bytes] : {std::pair{"over-counted", overCounted}, {"past the end", pastEnd},
+                               {"cut", cut}}) {
+      INFO(name);
+      write_file(dir + "/damaged.zip", bytes);
+      ArchiveHandle* h = nullptr;
+      REQUIRE(zip_reader_open((dir + "/damaged.zip").c_str(), 0, &h));
+      int items = 0;
+      while (zip_reader_next_item(h, nullptr))
+        ++items;
+      CHECK(items < 3);
+      CHECK(zip_reader_walk_failed(h));
+      CHECK(std::string(zip_handle_get_message(h)) != "OK");
+      // A rewind reports the failed walk once and starts again.
+      CHECK_FALSE(zip_reader_rewind(h));
+      CHECK_FALSE(zip_reader_walk_failed(h));
+      CHECK(zip_reader_close(h));
+    }
+    ArchiveHandle* h = nullptr;
+    REQUIRE(zip_reader_open((dir + "/sound.zip").c_str(), 0, &h));
+    while (zip_reader_next_item(h, nullptr)) {
+    }
+    CHECK_FALSE(zip_reader_walk_failed(h));
+    CHECK(zip_reader_rewind(h));
+    CHECK(zip_reader_close(h));
+    (void)directory;
+  }
   SECTION("encrypted items are refused") {
     write_file(dir + "/secret.txt", "secret text");
     REQUIRE(shell("cd '" + dir + "' && zip -q -P pw secret.zip secret.txt"));
@@ -347,4 +409,36 @@ TEST_CASE("a writer whose file fails ends its calls with false and never hangs",
     CHECK_FALSE(zip_writer_close(h, &size));
     CHECK(size == 0);
   }
+}
+
+TEST_CASE("an item that outgrows its local header is dropped and the archive stays readable",
+          "[archive][zip]") {
+  // The 4 GiB limit of a local header without zip64 values, lowered so a small item reaches it.
+  struct limit_guard {
+    limit_guard() { zip::set_local_limit_for_testing(100000); }
+    ~limit_guard() { zip::set_local_limit_for_testing(0); }
+  } guard;
+  const std::string dir = scratch_dir("zip_outgrown");
+  const std::string path = dir + "/outgrown.zip";
+  ArchiveHandle* h = nullptr;
+  REQUIRE(zip_writer_open(path.c_str(), 0, 0, 0, 0, 0, &h));
+  const std::string big = sample_data(150000, 3);
+  for (const item_data& it : std::vector<item_data>{{"before.txt", "first"}, {"big.bin", big},
+                                                    {"after.txt", "last"}}) {
+    INFO(it.name);
+    REQUIRE(zip_writer_start_file(h, it.name.c_str()));
+    CHECK(zip_writer_encode(h, it.data.data(), uint32_t(it.data.size())));
+    const bool finished = zip_writer_finish_file(h);
+    CHECK(finished == (it.name != "big.bin"));
+    if (!finished)
+      CHECK(std::string(zip_handle_get_message(h)) == "zip item has outgrown its local header");
+  }
+  uint64_t size = 0;
+  CHECK(zip_writer_close(h, &size));
+  CHECK(size == read_file(path).size());
+  CHECK(shell("unzip -tq '" + path + "' > /dev/null"));
+  const auto items = read_archive(path);
+  REQUIRE(items.size() == 2);
+  CHECK((items[0].name == "before.txt" && items[0].data == "first"));
+  CHECK((items[1].name == "after.txt" && items[1].data == "last"));
 }

@@ -7,6 +7,7 @@
 #include "archive/zip/zip_methods.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace zip {
@@ -75,9 +76,27 @@ void reader::run() {
     if (!fInput.seek(fEnds.directory_offset)) format_error("bad zip item header");
     fInput.discard_pushback();
     header h;
+    // Where each item lies: a local header and its stored data, 30 bytes at the least.
+    std::map<uint64_t, uint64_t> spans;
+    const uint64_t directoryEnd = fEnds.directory_offset + fEnds.directory_size;
+    // The directory lies before its end record; a record reaching into it was cut short.
+    if (directoryEnd < fEnds.directory_offset || directoryEnd > fEnds.end_offset)
+      format_error("zip directory is cut short");
     for (uint64_t i = 0; i < fEnds.total_entries; ++i) {
       read_header(fInput, h);
       if (!h.central) format_error("bad zip item header");
+      if (fInput.tell() > directoryEnd) format_error("zip directory is cut short");
+      // Items sharing their bytes (as in zip bombs) are refused.
+      // A saturated size without its zip64 value says nothing of the item's length.
+      const uint64_t start = h.local_offset;
+      const uint64_t stored = h.compressed_size == 0xFFFFFFFF ? 0 : h.compressed_size;
+      const uint64_t end = start + 30 + stored;
+      if (end < start) format_error("zip items overlap");
+      auto next = spans.lower_bound(start);
+      if ((next != spans.end() && next->first < end) ||
+          (next != spans.begin() && std::prev(next)->second > start))
+        format_error("zip items overlap");
+      spans.emplace(start, end);
       generic::item* it;
       if (h.directory) {
         wait_go();

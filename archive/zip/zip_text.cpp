@@ -167,4 +167,36 @@ uint64_t current_time_ticks() {
 
 void set_clock_for_testing(uint64_t (*clock)()) { gClock = clock; }
 
+bool item_path(const std::string& folder, const std::string& name, std::string* path) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find('\0') != std::string::npos)
+    return false;
+  const bool drive = name.size() >= 2 && name[1] == ':' &&
+                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (drive)
+    return false;
+  std::string inside;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos)
+      end = name.size();
+    const std::string part = name.substr(start, end - start);
+    if (part == "..")
+      return false;
+    if (!part.empty() && part != ".") {
+      if (!inside.empty())
+        inside += '/';
+      inside += part;
+    }
+    start = end + 1;
+  }
+  if (inside.empty())
+    return false;
+  std::string result = folder;
+  if (!result.empty() && result.back() != '/')
+    result += '/';
+  *path = result + inside;
+  return true;
+}
+
 }  // namespace zip

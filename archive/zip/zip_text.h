@@ -24,6 +24,11 @@ inline std::string utf8_to_oem(const std::string& text) {
 }
 // Every '/' becomes '_', then every '\' becomes '/'.
 std::string fix_name(const std::string& name);
+// The path inside folder where an item of this name is extracted: every extractor goes through
+// it. '/' and '\' separate folders, empty and "." parts are dropped. False (path untouched) for
+// names that would leave the folder or name nothing: "..", an absolute name, a drive letter
+// ("C:..."), a NUL byte, or no part left.
+bool item_path(const std::string& folder, const std::string& name, std::string* path);
 
 // ==== DOS time stamps ============================================================================
 

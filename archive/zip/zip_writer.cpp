@@ -7,11 +7,14 @@
 #include "archive/streams/digest.h"
 #include "archive/zip/zip_text.h"
 
+#include <atomic>
+
 
 namespace zip {
 
 namespace {
 constexpr uint64_t kSat32 = 0xFFFFFFFFu;
+std::atomic<uint64_t> gLocalLimit{kSat32};
 
 void put16(std::string& s, uint32_t v) {
   s += char(v & 0xFF);
@@ -36,6 +39,10 @@ bool has_high_bytes(const std::string& s) {
   return false;
 }
 }  // namespace
+
+void set_local_limit_for_testing(uint64_t limit) {
+  gLocalLimit = limit ? limit : kSat32;
+}
 
 // ============================================================================================
 // output - the encoding chain of one item
@@ -383,13 +390,23 @@ void writer::write_item(const generic::item& it, bool seekable) {
       in->abandon();
     throw;
   }
+  if (seekable) {
+    // The local header is rewritten in place and must keep its length. An item that outgrew it
+    // is dropped: the archive is cut back to where the item began, so the items before it and
+    // those after it stay readable, and the owner learns of it when the item is complete.
+    const bool zip64 = e.uncompressed_size >= gLocalLimit || e.compressed_size >= gLocalLimit;
+    if (zip64 && !localZip64) {
+      if (!fOutput.seek(e.local_offset) || !fOutput.truncate(e.local_offset))
+        basic::fail<basic::format_exception>("zip item has outgrown its local header");
+      f->failure = "zip item has outgrown its local header";
+      publish(f);
+      yield();
+      return;
+    }
+  }
   publish(f);
   yield();  // the item is complete
   if (seekable) {
-    // The local header is rewritten in place and must keep its length.
-    bool zip64 = e.uncompressed_size >= kSat32 || e.compressed_size >= kSat32;
-    if (zip64 != localZip64)
-      basic::fail<basic::format_exception>("zip item has outgrown its local header");
     uint64_t end = fOutput.tell();
     fOutput.seek(e.local_offset);
     write_local_header(e);

@@ -67,6 +67,9 @@ private:
 // (the worker announces that it is ready); per item add the file and its data fork and
 // exchange, attach the fork's input and resume, then wait for the item to be written; at the end
 // exchange (null: the archive is complete) and finish.
+// Items whose sizes reach this need zip64 values in their local header (4 GiB; tests lower it).
+void set_local_limit_for_testing(uint64_t limit);
+
 class writer : public generic::writer {
 public:
   explicit writer(nio::output* target);

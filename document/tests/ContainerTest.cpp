@@ -95,6 +95,13 @@ TEST_CASE("reading projects: plain files, candidates and failures", "[archive][c
     make_archive(dir + "/other.kivo", {{"something.txt", "x"}, {"Project.kivoproj", ""}});
     write_file(dir + "/secret.txt", "secret");
     REQUIRE(shell("cd '" + dir + "' && zip -q -P pw secret.zip secret.txt"));
+    REQUIRE(shell("mkdir -p '" + dir + "/folder.kivo'"));
+    // A directory counting one record more than it holds breaks off before the project item.
+    make_archive(dir + "/overcounted.kivo", {{"something.txt", "x"}});
+    std::string bytes = read_file(dir + "/overcounted.kivo");
+    const size_t end = bytes.rfind("PK\x05\x06");
+    bytes[end + 8] = bytes[end + 10] = 2;
+    write_file(dir + "/overcounted.kivo", bytes);
     struct row {
       std::string path;
       const char* candidate;
@@ -105,7 +112,10 @@ TEST_CASE("reading projects: plain files, candidates and failures", "[archive][c
          {row{dir + "/missing.kivo", "Project.kivoproj", ENOENT, "Failed to open project."},
           row{dir + "/other.kivo", "brush.json", -1, "Project file not found."},
           row{dir + "/other.kivo", "Project.kivoproj", -1, "Failed to extract Project file."},
-          row{dir + "/secret.zip", "secret.txt", -1, "Failed to extract Project file."}}) {
+          row{dir + "/secret.zip", "secret.txt", -1, "Failed to extract Project file."},
+          row{dir + "/folder.kivo", "Project.kivoproj", EISDIR, "Failed to open project."},
+          row{dir + "/overcounted.kivo", "Project.kivoproj", -1,
+              "The project file is damaged."}}) {
       INFO(r.path << " " << r.candidate);
       QK_DocumentWrapper d;
       d.candidateNames.Add(r.candidate);
@@ -128,6 +138,28 @@ TEST_CASE("reading projects: plain files, candidates and failures", "[archive][c
     REQUIRE(err.e != nullptr);
     CHECK(std::string(err.e->Message()) == "Failed to extract Project file.");
   }
+}
+
+TEST_CASE("an item that fails to extract does not block the next one", "[archive][container]") {
+  const std::string dir = scratch_dir("container_next");
+  make_archive(dir + "/two.zip", {{"a.txt", sample_data(4000, 9)}, {"b.txt", "sound"}});
+  std::string bytes = read_file(dir + "/two.zip");
+  bytes[bytes.find("PK\x01\x02") + 16] ^= 0x33;  // a's checksum in the directory
+  write_file(dir + "/two.zip", bytes);
+  QK_ZipArchive archive;
+  error_holder err;
+  REQUIRE(archive.Open((dir + "/two.zip").c_str(), err.out()));
+  zip_item_info* a = archive.FindItem("a.txt", err.out());
+  REQUIRE(a != nullptr);
+  uint64_t count = 0;
+  CHECK(archive.ExtractItem(a, &count, err.out()) == nullptr);
+  REQUIRE(err.e != nullptr);
+  CHECK(std::string(err.e->Message()) == "item data is damaged");
+  zip_item_info* b = archive.FindItem("b.txt", err.out());
+  REQUIRE(b != nullptr);
+  std::unique_ptr<uint8_t[]> data(archive.ExtractItem(b, &count, err.out()));
+  REQUIRE(data);
+  CHECK(std::string(reinterpret_cast<char*>(data.get()), count) == "sound");
 }
 
 TEST_CASE("finding items matches whole names or the part after the last slash",

@@ -59,7 +59,9 @@ static bool decode_utf8(const unsigned char*& p, uint32_t* cp) {
       return false;
     c = (c << 6) | (*p++ & 0x3F);
   }
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+  // An overlong form (C0 80 for NUL) would let one character pass as another.
+  static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
     return false;
   *cp = c;
   return true;

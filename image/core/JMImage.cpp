@@ -1,5 +1,6 @@
 #include "image/core/JMImage.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -161,7 +162,8 @@ JMIMemoryBitmap::~JMIMemoryBitmap() {
 
 template <class T>
 static T* new_owned(int32_t width, int32_t height, int32_t bytesPerPixel, uint32_t order) {
-  if (width <= 0 || height <= 0)
+  // The row bytes are a 32-bit count.
+  if (width <= 0 || height <= 0 || int64_t(width) * bytesPerPixel > INT32_MAX)
     return nullptr;
   void* pixels = malloc(size_t(width) * size_t(height) * size_t(bytesPerPixel));
   if (!pixels)

@@ -3,15 +3,191 @@
 #include "image/core/JMIText_p.h"
 
 #include <FreeImage.h>
+#include <sys/stat.h>
+#include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+namespace {
+
+thread_local std::string tLastMessage;
+
+void keep_message(FREE_IMAGE_FORMAT, const char* text) {
+  tLastMessage = text ? text : "";
+}
+
+// FreeImage asks libtiff for tags that this libtiff does not know, and libtiff prints a line for
+// each; what matters of a failed read comes back through FreeImage's own message.
+void quiet_tiff(const char*, const char*, va_list) {}
+
+}  // namespace
+
 void JMIFreeImageInitOnce() {
   static std::once_flag once;
-  std::call_once(once, [] { FreeImage_Initialise(FALSE); });
+  std::call_once(once, [] {
+    FreeImage_Initialise(FALSE);
+    FreeImage_SetOutputMessage(keep_message);
+    TIFFSetWarningHandler(quiet_tiff);
+    TIFFSetErrorHandler(quiet_tiff);
+  });
+}
+
+const std::string& JMIFreeImageLastMessage() {
+  return tLastMessage;
+}
+
+namespace {
+
+uint16_t le16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
+
+// The size of a GIF's first image (FreeImage reads no GIF header alone): false when the header
+// cannot be walked to it.
+bool gif_size(FILE* f, uint64_t* width, uint64_t* height) {
+  uint8_t b[13];
+  if (fread(b, 1, 13, f) != 13)
+    return false;
+  *width = le16(b + 6);
+  *height = le16(b + 8);
+  if (b[10] & 0x80 && fseek(f, 3L << ((b[10] & 7) + 1), SEEK_CUR) != 0)
+    return false;
+  for (;;) {
+    const int kind = fgetc(f);
+    if (kind == 0x2C) {
+      uint8_t d[8];
+      if (fread(d, 1, 8, f) != 8)
+        return false;
+      *width = le16(d + 4);
+      *height = le16(d + 6);
+      return true;
+    }
+    if (kind != 0x21 || fgetc(f) == EOF)
+      return false;
+    for (int n; (n = fgetc(f)) > 0;)
+      if (fseek(f, n, SEEK_CUR) != 0)
+        return false;
+  }
+}
+
+// How many bytes of pixels one byte of a file of this type can give at most; 0 when unknown.
+uint64_t most_pixel_bytes_per_file_byte(FREE_IMAGE_FORMAT fif, FILE* f) {
+  uint8_t b[34] = {};
+  const size_t n = fread(b, 1, sizeof b, f);
+  switch (fif) {
+  case FIF_BMP: {
+    // Stored rows (no compression or bit fields); run-length data can skip whole areas.
+    const uint32_t compression = n >= 34 ? uint32_t(b[30] | b[31] << 8 | b[32] << 16) : 1;
+    return compression == 0 || compression == 3 || compression == 6 ? 1 : 0;
+  }
+  case FIF_TARGA:
+    // Types 1 to 3 are stored; run-length packets give 128 pixels at most.
+    return n >= 3 && b[2] >= 1 && b[2] <= 3 ? 1 : 128;
+  case FIF_PBM:
+  case FIF_PGM:
+  case FIF_PPM:
+  case FIF_PBMRAW:
+  case FIF_PGMRAW:
+  case FIF_PPMRAW:
+    // P4 to P6 are stored; the text forms have a digit at least for each sample of 16 bits.
+    return n >= 2 && b[1] >= '4' && b[1] <= '6' ? 1 : 2;
+  case FIF_PFM:
+    return 1;
+  case FIF_PNG:
+  case FIF_PSD:
+    return 1100;  // deflate's and PackBits' best ratios lie below
+  case FIF_GIF:
+    return 4096;  // LZW codes of 12 bits for strings of 4,096 pixels at most
+  default:
+    return 0;
+  }
+}
+
+// True when the file's header declares a picture its length can hold and below the pixel cap;
+// formats whose header says nothing without decoding pass.
+bool file_can_hold_picture(FREE_IMAGE_FORMAT fif, const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f)
+    return true;  // FreeImage reports it
+  uint64_t width = 0, height = 0, bits = 8;
+  bool known = false;
+  if (fif == FIF_GIF) {
+    known = gif_size(f, &width, &height);
+  } else if (FreeImage_FIFSupportsNoPixels(fif)) {
+    tLastMessage.clear();
+    FIBITMAP* header = nullptr;
+    try {
+      header = FreeImage_Load(fif, path, FIF_LOAD_NOPIXELS);
+    } catch (...) {
+    }
+    if (header) {
+      width = FreeImage_GetWidth(header);
+      height = FreeImage_GetHeight(header);
+      bits = FreeImage_GetBPP(header);
+      known = true;
+      FreeImage_Unload(header);
+    }
+  }
+  bool ok = true;
+  if (known && width > 0 && height > 0) {
+    struct stat st;
+    const uint64_t length = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
+    fseek(f, 0, SEEK_SET);
+    const uint64_t ratio = most_pixel_bytes_per_file_byte(fif, f);
+    const uint64_t pixelBytes = (width * std::max<uint64_t>(bits, 1) + 7) / 8 * height;
+    if (width * height > kJMIMaxPixels) {
+      tLastMessage = "the picture is too large";
+      ok = false;
+    } else if (ratio && pixelBytes > length * ratio) {
+      tLastMessage = "the file is too short for the picture it declares";
+      ok = false;
+    }
+  }
+  fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+FIBITMAP* JMIFreeImageLoad(int32_t formatId, const char* path, int flags) {
+  JMIFreeImageInitOnce();
+  tLastMessage.clear();
+  const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(formatId);
+  if (!path || fif == FIF_UNKNOWN)
+    return nullptr;
+  // FreeImage's own OpenEXR reader spins forever on a header cut short.
+  if (fif == FIF_EXR) {
+    tLastMessage = "OpenEXR files are read by the OpenEXR format";
+    return nullptr;
+  }
+  if (!file_can_hold_picture(fif, path))
+    return nullptr;
+  tLastMessage.clear();
+  FIBITMAP* bitmap = nullptr;
+  try {
+    bitmap = FreeImage_Load(fif, path, flags);
+  } catch (...) {
+    bitmap = nullptr;
+  }
+  if (!bitmap) {
+    if (tLastMessage.empty())
+      tLastMessage = "the file cannot be read";
+    return nullptr;
+  }
+  // A reader that reports a problem may still hand out a bitmap: part of it is made up.
+  if (!tLastMessage.empty() && !(flags & FIF_LOAD_NOPIXELS)) {
+    FreeImage_Unload(bitmap);
+    return nullptr;
+  }
+  // FreeImage hands out PFM rows as stored, bottom row first.
+  if (fif == FIF_PFM && FreeImage_HasPixels(bitmap))
+    FreeImage_FlipVertical(bitmap);
+  return bitmap;
 }
 
 // ==== Format ====
@@ -26,7 +202,8 @@ JMImageSource* JMIFreeImageFormat::OpenSource(const char* path) {
   if (!path)
     return nullptr;
   FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path, 0);
-  if (fif == FIF_UNKNOWN)
+  // OpenEXR files go to the OpenEXR format (see JMIFreeImageLoad).
+  if (fif == FIF_UNKNOWN || fif == FIF_EXR)
     return nullptr;
   return new JMIFreeImageSource(path, fif);
 }
@@ -36,7 +213,7 @@ JMImageSource* JMIFreeImageFormat::OpenSource(const char16_t* path) {
   if (!path || !JMIUtf16ToUtf8(path, &utf8))
     return nullptr;
   FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(utf8.c_str(), 0);
-  if (fif == FIF_UNKNOWN)
+  if (fif == FIF_UNKNOWN || fif == FIF_EXR)
     return nullptr;
   return new JMIFreeImageSourceU(path, fif);
 }
@@ -62,20 +239,12 @@ JMIFreeImageSource::~JMIFreeImageSource() {
     FreeImage_Unload(fHeld);
 }
 
-static FIBITMAP* load_bitmap(int32_t fif, const char* path, int flags) {
-  try {
-    return FreeImage_Load(FREE_IMAGE_FORMAT(fif), path, flags);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 int32_t JMIFreeImageSource::GetImageInfo(int32_t index, int32_t* width, int32_t* height,
                                          int32_t* bitsPerPixel) {
   const char* path = LoadPath();
   // The size without decoding, where the format's reader can stop after the header.
   if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(fFormatId))) {
-    if (FIBITMAP* header = load_bitmap(fFormatId, path, FIF_LOAD_NOPIXELS)) {
+    if (FIBITMAP* header = JMIFreeImageLoad(fFormatId, path, FIF_LOAD_NOPIXELS)) {
       *width = int32_t(FreeImage_GetWidth(header));
       *height = int32_t(FreeImage_GetHeight(header));
       *bitsPerPixel = int32_t(FreeImage_GetBPP(header));
@@ -94,7 +263,7 @@ int32_t JMIFreeImageSource::GetImageInfo(int32_t index, int32_t* width, int32_t*
     fHeld = nullptr;
     fHeldIndex = -1;
   }
-  FIBITMAP* bitmap = load_bitmap(fFormatId, path, 0);
+  FIBITMAP* bitmap = JMIFreeImageLoad(fFormatId, path, 0);
   if (!bitmap)
     return 1;
   *width = int32_t(FreeImage_GetWidth(bitmap));
@@ -112,7 +281,7 @@ JMImage* JMIFreeImageSource::CreateImage(int32_t index) {
     fHeld = nullptr;
     fHeldIndex = -1;
   } else {
-    bitmap = load_bitmap(fFormatId, LoadPath(), fFormatId == FIF_JPEG ? JPEG_ACCURATE : 0);
+    bitmap = JMIFreeImageLoad(fFormatId, LoadPath(), fFormatId == FIF_JPEG ? JPEG_ACCURATE : 0);
   }
   if (!bitmap)
     return nullptr;
@@ -183,6 +352,8 @@ void JMIFreeImage::Attach(FIBITMAP* bitmap) {
     fSampleKind = kJMISample8;
     f565 = false;
     fPalette = nullptr;
+    fTransparency = nullptr;
+    fTransparentCount = 0;
     return;
   }
   fWidth = int32_t(FreeImage_GetWidth(bitmap));
@@ -210,6 +381,10 @@ void JMIFreeImage::Attach(FIBITMAP* bitmap) {
   f565 = fBitsPerPixel == 16 && fImageType == FIT_BITMAP &&
          FreeImage_GetGreenMask(bitmap) == FI16_565_GREEN_MASK;
   fPalette = fBitsPerPixel < 16 ? FreeImage_GetPalette(bitmap) : nullptr;
+  // A GIF's transparent index or a PNG's tRNS chunk: alpha per palette entry.
+  const bool mapped = fPalette && FreeImage_IsTransparent(bitmap);
+  fTransparency = mapped ? FreeImage_GetTransparencyTable(bitmap) : nullptr;
+  fTransparentCount = fTransparency ? int32_t(FreeImage_GetTransparencyCount(bitmap)) : 0;
 }
 
 void JMIFreeImage::Replace(FIBITMAP* bitmap) {
@@ -241,6 +416,30 @@ static uint8_t clamp_byte(float v) {
   return uint8_t(s);
 }
 
+// Grey types other than 16-bit unsigned: converted through grey_sample.
+static bool is_wide_grey(int32_t type) {
+  return type == FIT_INT16 || type == FIT_UINT32 || type == FIT_INT32 || type == FIT_FLOAT ||
+         type == FIT_DOUBLE;
+}
+
+// Sample x of a grey row of one of the wider types, with the type's largest value at 1.0.
+static float grey_sample(int32_t type, const uint8_t* line, int x) {
+  switch (type) {
+  case FIT_INT16:
+    return float(reinterpret_cast<const int16_t*>(line)[x] / 32767.0);
+  case FIT_UINT32:
+    return float(reinterpret_cast<const uint32_t*>(line)[x] / 4294967295.0);
+  case FIT_INT32:
+    return float(reinterpret_cast<const int32_t*>(line)[x] / 2147483647.0);
+  case FIT_FLOAT:
+    return reinterpret_cast<const float*>(line)[x];
+  case FIT_DOUBLE:
+    return float(reinterpret_cast<const double*>(line)[x]);
+  default:
+    return 0.0f;
+  }
+}
+
 uint8_t* JMIFreeImage::GetRow32(uint32_t y) {
   if (!fBitmap || y >= uint32_t(fHeight))
     return nullptr;
@@ -252,17 +451,35 @@ uint8_t* JMIFreeImage::GetRow32(uint32_t y) {
     return nullptr;
   const int w = fWidth;
   RGBQUAD* palette = static_cast<RGBQUAD*>(fPalette);
+  if (is_wide_grey(fImageType)) {
+    for (int x = 0; x < w; ++x) {
+      out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = clamp_byte(grey_sample(fImageType, line, x));
+      out[4 * x + 3] = 255;
+    }
+    return out;
+  }
+  uint8_t* alpha = fTransparency;
+  const int32_t alphas = fTransparentCount;
   switch (fImageType) {
   case FIT_BITMAP:
     switch (fBitsPerPixel) {
     case 1:
-      FreeImage_ConvertLine1To32(out, line, w, palette);
+      if (alpha)
+        FreeImage_ConvertLine1To32MapTransparency(out, line, w, palette, alpha, alphas);
+      else
+        FreeImage_ConvertLine1To32(out, line, w, palette);
       break;
     case 4:
-      FreeImage_ConvertLine4To32(out, line, w, palette);
+      if (alpha)
+        FreeImage_ConvertLine4To32MapTransparency(out, line, w, palette, alpha, alphas);
+      else
+        FreeImage_ConvertLine4To32(out, line, w, palette);
       break;
     case 8:
-      FreeImage_ConvertLine8To32(out, line, w, palette);
+      if (alpha)
+        FreeImage_ConvertLine8To32MapTransparency(out, line, w, palette, alpha, alphas);
+      else
+        FreeImage_ConvertLine8To32(out, line, w, palette);
       break;
     case 16:
       if (f565)
@@ -343,6 +560,13 @@ float* JMIFreeImage::GetRowFloat(uint32_t y) {
   // 16-bit samples are scaled by 65525, as the stored textures have always been.
   const double k16 = 65525.0;
   const int w = fWidth;
+  if (is_wide_grey(fImageType)) {
+    for (int x = 0; x < w; ++x) {
+      out[4 * x] = 1.0f;
+      out[4 * x + 1] = out[4 * x + 2] = out[4 * x + 3] = grey_sample(fImageType, line, x);
+    }
+    return out;
+  }
   switch (fImageType) {
   case FIT_UINT16: {
     const uint16_t* s = reinterpret_cast<const uint16_t*>(line);
@@ -404,7 +628,16 @@ void JMIFreeImage::CopyRectTo(JMImage* target, const JMIRect& r) {
   const int32_t depth = target->GetBitsPerPixel();
   const uint32_t count = r.right - r.left;
   const bool same = GetChannelOrder() == target->GetChannelOrder();
-  if (depth == GetBitsPerPixel()) {
+  // Raw bytes only where the target's pixels are of this bitmap's kind: a 32-bit float or
+  // integer grey picture is no 32-bit colour picture.
+  bool sameKind = fImageType == FIT_BITMAP ? target->GetSampleKind() == kJMISample8
+                        : fImageType == FIT_RGBF  ? depth == 96
+                        : fImageType == FIT_RGBAF ? depth == 128
+                                                  : false;
+  auto* twin = dynamic_cast<JMIFreeImage*>(target);
+  if (twin && twin->fImageType == fImageType)
+    sameKind = true;
+  if (depth == GetBitsPerPixel() && sameKind) {
     JMImage::CopyRectTo(target, r);
   } else if (depth == 32) {
     for (uint32_t y = r.top; y < r.bottom; ++y) {

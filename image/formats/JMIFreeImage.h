@@ -9,7 +9,20 @@
 struct FIBITMAP;
 
 // Initialises FreeImage once per process; every user of FreeImage in this library calls it.
+// FreeImage's and libtiff's messages are kept (JMIFreeImageLastMessage) instead of printed.
 void JMIFreeImageInitOnce();
+
+// Pictures of more pixels are refused before anything is allocated for them.
+constexpr uint64_t kJMIMaxPixels = uint64_t(1) << 28;
+
+// Every load of a file through FreeImage: null for OpenEXR files (the OpenEXR format reads
+// them), for a picture whose size its file cannot hold or that is larger than kJMIMaxPixels,
+// when FreeImage fails or throws, and when it reports a problem while loading. PFM files come
+// back with their top row first, as every other type. flags as for FreeImage_Load.
+FIBITMAP* JMIFreeImageLoad(int32_t formatId, const char* path, int flags);
+// The last message FreeImage reported on this thread, or why JMIFreeImageLoad refused a file;
+// empty when there was none.
+const std::string& JMIFreeImageLastMessage();
 
 class JMIFreeImageFormat : public JMImageFormat {
 public:
@@ -107,4 +120,6 @@ private:
   uint8_t* fRowBuffer = nullptr;
   bool f565 = false;
   void* fPalette = nullptr;
+  uint8_t* fTransparency = nullptr;  // alpha of each palette entry, for fTransparentCount entries
+  int32_t fTransparentCount = 0;
 };

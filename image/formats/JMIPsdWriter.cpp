@@ -143,9 +143,22 @@ bool JMIPsdWriter::Write(const char16_t* path) {
 }
 
 bool JMIPsdWriter::Write(const char* path) {
+  fMessage.clear();
   char16_t wide[1024];
-  if (!path || !JMIUtf8ToUtf16(path, wide, 1024))
+  if (!path || !JMIUtf8ToUtf16(path, wide, 1024)) {
+    fMessage = "the path is not valid";
     return false;
+  }
+  auto fits = [](JMImage* image) {
+    return !image || (image->GetWidth() <= kJMIPsdMaxSize && image->GetHeight() <= kJMIPsdMaxSize);
+  };
+  bool allFit = fits(fComposite);
+  for (int64_t i = 0; i < fLayers.GetCount(); ++i)
+    allFit = allFit && fits(fLayers.ElementAt(i)->image);
+  if (!allFit) {
+    fMessage = "Photoshop documents are at most 30,000 pixels wide and high";
+    return false;
+  }
   JMICopyText(fFileName, sizeof fFileName, path);
   BFileReplacement file;
   fFile = file.Open(path) ? file.Stream(true) : nullptr;
@@ -159,7 +172,11 @@ bool JMIPsdWriter::Write(const char* path) {
     // Out of memory for planes or row tables: the half-written file is dropped below.
   }
   fFile = nullptr;  // the replacement's stream, closed by it
-  return ok && file.Commit();
+  if (!ok || !file.Commit()) {
+    fMessage = "the file cannot be written";
+    return false;
+  }
+  return true;
 }
 
 void JMIPsdWriter::WriteSections() {

@@ -17,6 +17,9 @@ struct OffscreenLayer {
   int32_t visible = 1;
 };
 
+// The largest width and height a version-1 Photoshop document holds.
+constexpr int32_t kJMIPsdMaxSize = 30000;
+
 class JMIPsdWriter {
 public:
   JMIPsdWriter();
@@ -32,8 +35,11 @@ public:
   // Writes the document, replacing the file at path once all of it is written. False for a null
   // path, a file that cannot be created or a write that fails; the file at path is then
   // untouched.
+  // Pictures or layers wider or taller than kJMIPsdMaxSize are refused before the file is made.
   bool Write(const char* path);
   bool Write(const char16_t* path);
+  // Why the last Write failed; empty after a write that succeeded.
+  const std::string& Message() const { return fMessage; }
 
   int32_t CountLayers() const { return int32_t(fLayers.GetCount()); }
 
@@ -57,6 +63,7 @@ private:
   std::vector<std::vector<long>> fChannelLengthPositions;
   int16_t fResolutionX = 72;
   int16_t fResolutionY = 72;
+  std::string fMessage;
 };
 
 // PackBits of one row, appended to out; returns the number of bytes appended.

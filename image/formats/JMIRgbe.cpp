@@ -117,13 +117,18 @@ int JMIRgbeReadHeader(FILE* stream, int32_t* width, int32_t* height, JMIRgbeHead
     if (!fgets(line, sizeof line, stream))
       return rgbe_error(kReadError, nullptr);
   }
+  // Header lines come in any order (FreeImage puts GAMMA= and EXPOSURE= after FORMAT=) up to
+  // the blank line.
+  bool format = false;
   for (;;) {
-    if (line[0] == 0 || line[0] == '\n')
+    if (line[0] == 0)
       return rgbe_error(kFormatError, "no FORMAT specifier found");
-    if (strcmp(line, "FORMAT=32-bit_rle_rgbe\n") == 0)
+    if (line[0] == '\n')
       break;
     float value;
-    if (info && sscanf(line, "GAMMA=%g", &value) == 1) {
+    if (strcmp(line, "FORMAT=32-bit_rle_rgbe\n") == 0) {
+      format = true;
+    } else if (info && sscanf(line, "GAMMA=%g", &value) == 1) {
       info->gamma = value;
       info->valid |= kJMIRgbeGamma;
     } else if (info && sscanf(line, "EXPOSURE=%g", &value) == 1) {
@@ -133,14 +138,18 @@ int JMIRgbeReadHeader(FILE* stream, int32_t* width, int32_t* height, JMIRgbeHead
     if (!fgets(line, sizeof line, stream))
       return rgbe_error(kReadError, nullptr);
   }
+  if (!format)
+    return rgbe_error(kFormatError, "no FORMAT specifier found");
   if (!fgets(line, sizeof line, stream))
     return rgbe_error(kReadError, nullptr);
-  if (strcmp(line, "\n") != 0)
-    return rgbe_error(kFormatError, "missing blank line after FORMAT specifier");
-  if (!fgets(line, sizeof line, stream))
-    return rgbe_error(kReadError, nullptr);
-  if (sscanf(line, "-Y %d +X %d", height, width) < 2)
+  // Both sizes positive, and the picture's float count within a 32-bit count.
+  long long h = 0, w = 0;
+  if (sscanf(line, "-Y %lld +X %lld", &h, &w) < 2)
     return rgbe_error(kFormatError, "missing image size specifier");
+  if (h <= 0 || w <= 0 || h > INT32_MAX || w > INT32_MAX || h * w > INT32_MAX / 3)
+    return rgbe_error(kFormatError, "bad image size");
+  *height = int32_t(h);
+  *width = int32_t(w);
   return 0;
 }
 

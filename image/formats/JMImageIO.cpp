@@ -45,8 +45,11 @@ int32_t JMImageLoader::Load(const char* path) {
   if (JMImageSource* source = GetImageWorld()->OpenSource(path)) {
     fImage = source->CreateImage(0);
     delete source;
-    if (!fImage)
+    // A picture whose pixels have no 32-bit form (complex numbers) cannot be copied out.
+    if (!fImage || !fImage->GetRow32(0)) {
+      Reset();
       return 1;
+    }
     fWidth = fImage->GetWidth();
     fHeight = fImage->GetHeight();
     return 0;
@@ -67,7 +70,7 @@ int32_t JMImageLoader::LoadDirect(const char* path) {
   FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path, 0);
   if (fif == FIF_UNKNOWN)
     return 1;
-  FIBITMAP* dib = FreeImage_Load(fif, path, 0);
+  FIBITMAP* dib = JMIFreeImageLoad(fif, path, 0);
   if (!dib)
     return 1;
   if (FreeImage_GetBPP(dib) > 32) {
@@ -256,7 +259,7 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
   }
   // Formats that cannot hold 32-bit pixels get theirs converted, opaque or not.
   FIBITMAP* converted = nullptr;
-  if (t->fif == FIF_BMP || t->fif == FIF_JPEG)
+  if (t->fif == FIF_BMP || t->fif == FIF_JPEG || t->fif == FIF_XPM)
     converted = FreeImage_ConvertTo24Bits(dib);
   else if (t->fif == FIF_HDR)
     converted = FreeImage_ConvertToRGBF(dib);
@@ -264,6 +267,9 @@ int32_t build_bitmap(const char* type, uint8_t* pixels, int32_t width, int32_t h
     converted = FreeImage_ConvertToGreyscale(dib);
   else if (t->fif == FIF_PBM)
     converted = FreeImage_Threshold(dib, 128);
+  // FreeImage writes the threshold's bits as they are, white as 1; in PBM 1 is black.
+  if (converted && t->fif == FIF_PBM)
+    FreeImage_Invert(converted);
   if (converted) {
     FreeImage_Unload(dib);
     dib = converted;
@@ -304,7 +310,7 @@ int32_t JMISaveImage(const char* path, const char* type, uint8_t* pixels, int32_
   if (!path)
     return kJMISaveWriteFailed;
   if (type && strcmp(type, "psd") == 0) {
-    if (!pixels)
+    if (!pixels || width > kJMIPsdMaxSize || height > kJMIPsdMaxSize)
       return kJMISaveBadPixels;
     // Read the same way up as the FreeImage types.
     JMIMemoryBitmap32 image(width, height, pixels, stride, !topDown, kJMIOrderBGRA);

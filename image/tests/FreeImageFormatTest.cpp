@@ -1,13 +1,18 @@
 #include "image/core/JMImage.h"
 #include "image/core/JMImageWorld.h"
 #include "image/formats/JMIFreeImage.h"
+#include "image/formats/JMImageIO.h"
 #include "image/tests/ImageTestFiles.h"
 
 #include <FreeImage.h>
 #include <catch2/catch.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -188,4 +193,132 @@ TEST_CASE("files open by UTF-8 and UTF-16 paths with non-ASCII names", "[image][
   CHECK(w == 3);
   std::unique_ptr<JMImage> image(source->CreateImage(0));
   CHECK(image);
+}
+
+TEST_CASE("palette transparency of GIF and PNG files gives alpha", "[image][freeimage]") {
+  // Two palette pixels: index 0 transparent red, index 1 opaque blue.
+  for (auto [name, fif] : {std::pair{"keyed.gif", FIF_GIF}, {"keyed.png", FIF_PNG}}) {
+    INFO(name);
+    FIBITMAP* dib = FreeImage_Allocate(2, 1, 8);
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    palette[0] = {0, 0, 255, 0};
+    palette[1] = {255, 0, 0, 0};
+    FreeImage_GetScanLine(dib, 0)[0] = 0;
+    FreeImage_GetScanLine(dib, 0)[1] = 1;
+    FreeImage_SetTransparentIndex(dib, 0);
+    const std::string path = test_path(name);
+    REQUIRE(FreeImage_Save(fif, dib, path.c_str(), 0));
+    FreeImage_Unload(dib);
+    auto image = open_image(path);
+    const uint8_t* row = image->GetRow32(0);
+    REQUIRE(row);
+    CHECK(row[3] == 0);
+    CHECK((row[4] == 255 && row[5] == 0 && row[6] == 0 && row[7] == 255));
+  }
+}
+
+TEST_CASE("grey pictures of every integer and float type convert", "[image][freeimage]") {
+  // Two pixels each: the type's full value and half of it (a quarter for the floats' second).
+  struct Case {
+    FREE_IMAGE_TYPE type;
+    double full, part;
+    uint8_t partByte;
+  };
+  const Case cases[] = {{FIT_INT16, 32767, 16384, 127},
+                        {FIT_UINT32, 4294967295.0, 2147483648.0, 127},
+                        {FIT_INT32, 2147483647, 1073741824, 127},
+                        {FIT_FLOAT, 1.0, 0.25, 63},
+                        {FIT_DOUBLE, 1.0, 0.25, 63}};
+  for (const Case& c : cases) {
+    INFO("type " << c.type);
+    FIBITMAP* dib = FreeImage_AllocateT(c.type, 2, 1);
+    BYTE* line = FreeImage_GetScanLine(dib, 0);
+    for (int x = 0; x < 2; ++x) {
+      const double v = x == 0 ? c.full : c.part;
+      switch (c.type) {
+      case FIT_INT16: reinterpret_cast<int16_t*>(line)[x] = int16_t(v); break;
+      case FIT_UINT32: reinterpret_cast<uint32_t*>(line)[x] = uint32_t(v); break;
+      case FIT_INT32: reinterpret_cast<int32_t*>(line)[x] = int32_t(v); break;
+      case FIT_FLOAT: reinterpret_cast<float*>(line)[x] = float(v); break;
+      default: reinterpret_cast<double*>(line)[x] = v; break;
+      }
+    }
+    JMIFreeImage image(dib);
+    const uint8_t* row = image.GetRow32(0);
+    REQUIRE(row);
+    CHECK(std::vector<uint8_t>(row, row + 8) ==
+          std::vector<uint8_t>{255, 255, 255, 255, c.partByte, c.partByte, c.partByte, 255});
+    const float* f = image.GetRowFloat(0);
+    REQUIRE(f);
+    CHECK(f[0] == 1.0f);
+    CHECK(f[1] == Approx(1.0));
+    CHECK(f[5] == Approx(c.part / c.full).epsilon(1e-4));
+    // A 32-bit target gets the converted pixels, not the raw samples of the 32-bit types.
+    uint8_t target[8] = {};
+    JMIMemoryBitmap32 memory(2, 1, target, 8, false, kJMIOrderBGRA);
+    image.CopyTo(&memory);
+    CHECK(std::vector<uint8_t>(target, target + 8) == std::vector<uint8_t>(row, row + 8));
+  }
+
+  // Complex numbers have no picture form: nothing is copied.
+  JMIFreeImage complex(FreeImage_AllocateT(FIT_COMPLEX, 2, 1));
+  CHECK(complex.GetRow32(0) == nullptr);
+  CHECK(complex.GetRowFloat(0) == nullptr);
+  float target[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+  JMIMemoryBitmap128 memory(2, 1, target, 32, false, kJMIOrderBGRA);
+  complex.CopyTo(&memory);
+  CHECK(target[0] == 7.0f);
+}
+
+TEST_CASE("a float grey TIFF loads as its grey levels", "[image][freeimage]") {
+  FIBITMAP* dib = FreeImage_AllocateT(FIT_FLOAT, 2, 1);
+  reinterpret_cast<float*>(FreeImage_GetScanLine(dib, 0))[0] = 1.0f;
+  reinterpret_cast<float*>(FreeImage_GetScanLine(dib, 0))[1] = 0.5f;
+  const std::string path = test_path("grey-float.tif");
+  REQUIRE(FreeImage_Save(FIF_TIFF, dib, path.c_str(), 0));
+  FreeImage_Unload(dib);
+  JMImageLoader loader;
+  REQUIRE(loader.Load(path.c_str()) == 0);
+  uint8_t out[8] = {};
+  loader.CopyRows(out, 8, false);
+  CHECK(std::vector<uint8_t>(out, out + 8) == std::vector<uint8_t>{255, 255, 255, 255, 127, 127, 127, 255});
+}
+
+TEST_CASE("PFM pictures come top row first", "[image][freeimage]") {
+  // 1 x 2 pixels stored bottom row first: bottom blue, top red.
+  std::string text = "PF\n1 2\n-1.0\n";
+  const float stored[6] = {0, 0, 1, 1, 0, 0};
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(stored),
+               reinterpret_cast<const unsigned char*>(stored + 6));
+  const std::string path = test_path("two.pfm");
+  write_bytes(path, bytes);
+  auto image = open_image(path);
+  const float* top = image->GetRowFloat(0);
+  REQUIRE(top);
+  CHECK((top[1] == 1.0f && top[3] == 0.0f));
+  const float* bottom = image->GetRowFloat(1);
+  CHECK((bottom[1] == 0.0f && bottom[3] == 1.0f));
+}
+
+TEST_CASE("FreeImage keeps its and libtiff's messages off the error output", "[image][freeimage]") {
+  const std::string tiff = make_rgb24("quiet.tif", FIF_TIFF);
+  const std::string log = test_path("stderr.txt");
+  fflush(stderr);
+  const int saved = dup(2);
+  FILE* sink = fopen(log.c_str(), "wb");
+  REQUIRE(sink);
+  dup2(fileno(sink), 2);
+  open_image(tiff);
+  const std::string junk = test_path("junk.tif");
+  write_bytes(junk, {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0});
+  std::unique_ptr<JMImageSource> source(GetImageWorld()->OpenSourceUTF8(junk.c_str()));
+  const bool refused = !source || !std::unique_ptr<JMImage>(source->CreateImage(0));
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  fclose(sink);
+  CHECK(refused);
+  CHECK_FALSE(JMIFreeImageLastMessage().empty());
+  CHECK(read_bytes(log).empty());
 }

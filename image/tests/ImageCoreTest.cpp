@@ -1,3 +1,4 @@
+#include "image/core/JMIText_p.h"
 #include "image/core/JMImage.h"
 #include "image/core/JMImageWorld.h"
 #include "image/formats/JMIFreeImage.h"
@@ -29,6 +30,13 @@ TEST_CASE("OpenSourceUTF8 refuses null, malformed and over-long paths", "[image]
   JMImageWorld* world = GetImageWorld();
   CHECK(world->OpenSourceUTF8(nullptr) == nullptr);
   CHECK(world->OpenSourceUTF8("\xC3(") == nullptr);
+  // Overlong forms: NUL, '/' and a two-byte letter spelt longer than they need.
+  for (const char* overlong : {"a\xC0\x80.png", "\xC1\xBF", "\xE0\x80\xAF", "\xF0\x80\x81\x81"}) {
+    char16_t wide[8];
+    CHECK_FALSE(JMIUtf8ToUtf16(overlong, wide, 8));
+  }
+  char16_t wide[8];
+  CHECK(JMIUtf8ToUtf16("\xC2\x80\xE0\xA0\x80", wide, 8));
   std::string longPath(1024, 'a');
   CHECK(world->OpenSourceUTF8(longPath.c_str()) == nullptr);
   CHECK(world->OpenSourceUTF8("no-such-file.png") == nullptr);

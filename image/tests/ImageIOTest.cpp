@@ -6,6 +6,8 @@
 #include <FreeImage.h>
 #include <catch2/catch.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -195,4 +197,51 @@ TEST_CASE("the loader copies pictures into 32-bit buffers", "[image][io]") {
   std::vector<uint8_t> copy(8);
   loader.CopyRows(copy.data(), 8, false);
   CHECK(std::memcmp(copy.data(), "\x03\x02\x01\x04\x07\x06\x05\x08", 8) == 0);
+}
+
+TEST_CASE("every save type reads back pixel by pixel in ImageMagick", "[image][io]") {
+  // Colours across the range; grey levels on both sides of the PBM threshold.
+  const int w = 6, h = 4;
+  std::vector<uint8_t> px(size_t(w * h * 4));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = px.data() + 4 * (y * w + x);
+      p[0] = uint8_t(x * 50);
+      p[1] = uint8_t(y * 80);
+      p[2] = uint8_t(250 - x * 30);
+      p[3] = 255;
+    }
+  struct Case {
+    const char* type;
+    int tolerance;  // per channel
+    int flags;
+  };
+  for (Case c : {Case{"png", 0, 0}, {"tif", 0, 0}, {"bmp", 0, 0}, {"jpg", 64, 100}, {"tga", 0, 0},
+                 {"hdr", 1, 0}, {"xpm", 0, 0}, {"pbm", 0, 0}, {"pgm", 1, 0}, {"psd", 0, 0}}) {
+    INFO(c.type);
+    const std::string path = test_path(std::string("readback.") + c.type);
+    REQUIRE(JMISaveImage(path.c_str(), c.type, px.data(), w, h, w * 4, true, false, c.flags, false,
+                         72, 72) == kJMISaveOK);
+    // ImageMagick leaves TGA rows as stored until told to orient them, and takes HDR values as
+    // linear light; these files hold the bytes as given.
+    const std::string rgb = run("/usr/bin/convert '" + path +
+                                "' -auto-orient -set colorspace sRGB -depth 8 rgb:- 2>/dev/null");
+    REQUIRE(rgb.size() == size_t(w * h * 3));
+    int worst = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const uint8_t* p = px.data() + 4 * i;
+      int want[3] = {p[2], p[1], p[0]};
+      const std::string type = c.type;
+      if (type == "pgm" || type == "pbm") {
+        const double grey = 0.2126 * p[2] + 0.7152 * p[1] + 0.0722 * p[0];
+        if (type == "pbm" && std::abs(grey - 128) < 3)
+          continue;  // too near the threshold to tell
+        const int g = type == "pbm" ? (grey >= 128 ? 255 : 0) : int(grey + 0.5);
+        want[0] = want[1] = want[2] = g;
+      }
+      for (int k = 0; k < 3; ++k)
+        worst = std::max(worst, std::abs(int(uint8_t(rgb[size_t(3 * i + k)])) - want[k]));
+    }
+    CHECK(worst <= c.tolerance);
+  }
 }

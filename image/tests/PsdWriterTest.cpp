@@ -1,5 +1,6 @@
 #include "image/core/JMImage.h"
 #include "image/formats/JMIPsdWriter.h"
+#include "image/formats/JMImageIO.h"
 #include "image/tests/ImageTestFiles.h"
 
 #include <catch2/catch.hpp>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -147,4 +149,30 @@ TEST_CASE("a failed PSD write leaves the earlier file", "[image][psd]") {
   JMIPsdWriter writer;
   CHECK_FALSE(writer.Write(static_cast<const char*>(nullptr)));
   CHECK_FALSE(writer.Write("/no/such/folder/x.psd"));
+}
+
+TEST_CASE("PSD documents above 30,000 pixels a side are refused", "[image][psd]") {
+  std::vector<uint8_t> pixels(size_t(30001) * 4, 0x40);
+  JMIMemoryBitmap32 wide(30001, 1, pixels.data(), 30001 * 4, false, kJMIOrderBGRA);
+  JMIMemoryBitmap32 tall(1, 30001, pixels.data(), 4, false, kJMIOrderBGRA);
+  JMIMemoryBitmap32 widest(30000, 1, pixels.data(), 30000 * 4, false, kJMIOrderBGRA);
+  JMIMemoryBitmap32 small(2, 2, pixels.data(), 8, false, kJMIOrderBGRA);
+  const std::string path = test_path("too-large.psd");
+  for (auto [composite, layer] : {std::pair<JMImage*, JMImage*>{&wide, nullptr}, {&tall, nullptr},
+                                  {&small, &wide}}) {
+    JMIPsdWriter writer;
+    writer.SetImage(composite);
+    writer.AddLayer(layer, "layer");
+    CHECK_FALSE(writer.Write(path.c_str()));
+    CHECK(writer.Message().find("30,000") != std::string::npos);
+    CHECK(read_bytes(path).empty());
+  }
+  CHECK(JMISaveImage(path.c_str(), "psd", pixels.data(), 30001, 1, 30001 * 4, true, false, 0,
+                     false, 72, 72) == kJMISaveBadPixels);
+  CHECK(read_bytes(path).empty());
+
+  JMIPsdWriter writer;
+  writer.SetImage(&widest);
+  CHECK(writer.Write(path.c_str()));
+  CHECK(writer.Message().empty());
 }

@@ -1,6 +1,7 @@
 #include "image/core/JMImage.h"
 #include "image/formats/JMIFreeImage.h"
 #include "image/formats/JMIRgbe.h"
+#include "image/formats/JMImageIO.h"
 #include "image/tests/ImageTestFiles.h"
 
 #include <FreeImage.h>
@@ -92,7 +93,15 @@ TEST_CASE("RGBE headers", "[image][rgbe]") {
       {"SOFTWARE=x\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 3\n", 0},
       {"#?RADIANCE\n\n", -1},
       {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nX\n-Y 2 +X 3\n", -1},
-      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n+X 3 -Y 2\n", -1}};
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n+X 3 -Y 2\n", -1},
+      // Lines in any order before the blank line, as FreeImage writes them.
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nGAMMA=1\nEXPOSURE=1\n\n-Y 2 +X 3\n", 0},
+      {"#?RADIANCE\nGAMMA=1\n\n-Y 2 +X 3\n", -1},
+      // Sizes that are not positive or do not fit.
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y -5 +X 2147483647\n", -1},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 0\n", -1},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 4294967298\n", -1},
+      {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 65536 +X 65536\n", -1}};
   for (auto [text, result] : cases) {
     FILE* in = stream_of(text);
     CHECK(JMIRgbeReadHeader(in, &w, &h, nullptr) == result);
@@ -168,4 +177,17 @@ TEST_CASE("images save as Radiance files that FreeImage reads back", "[image][rg
   CHECK(bottom[0].green == Approx(200 / 255.0).epsilon(0.01));
   FreeImage_Unload(dib);
   CHECK(JMISaveImageRGBE("/no/such/folder/x.hdr", image.get()) == 4);
+}
+
+TEST_CASE("the RGBE reader takes the Radiance files the general save writes", "[image][rgbe]") {
+  std::vector<uint8_t> px(5 * 2 * 4, 200);
+  const std::string path = test_path("general.hdr");
+  REQUIRE(JMISaveImage(path.c_str(), "hdr", px.data(), 5, 2, 20, true, false, 0, false, 72, 72) ==
+          kJMISaveOK);
+  FILE* in = fopen(path.c_str(), "rb");
+  REQUIRE(in);
+  int32_t w = 0, h = 0;
+  CHECK(JMIRgbeReadHeader(in, &w, &h, nullptr) == 0);
+  fclose(in);
+  CHECK((w == 5 && h == 2));
 }

@@ -2,6 +2,9 @@
 #include "image/texture/JMITextureCache.h"
 #include "image/tests/TextureTestFiles.h"
 
+#include <ImfChannelList.h>
+#include <ImfHeader.h>
+#include <ImfTiledOutputFile.h>
 #include <catch2/catch.hpp>
 #include <half.h>
 
@@ -216,4 +219,39 @@ TEST_CASE("caches on several threads share the open files while the oldest are c
     thread.join();
   CHECK(wrong.load() == 0);
   CHECK(JMITextureCache::OpenFileCount() == 0);  // the last cache closed them all
+}
+
+TEST_CASE("textures with tiles of 48 x 48 texels sample the right texels", "[image][texcache]") {
+  // 100 x 50 with the ramp of ramp_texture on every level, in tiles that are no power of two.
+  const std::string path = test_path("tiles48-" + std::to_string(getpid()) + ".exr");
+  {
+    Imf::Header header(100, 50);
+    for (const char* name : {"R", "G", "B"})
+      header.channels().insert(name, Imf::Channel(Imf::HALF));
+    header.setTileDescription(Imf::TileDescription(48, 48, Imf::MIPMAP_LEVELS, Imf::ROUND_UP));
+    Imf::TiledOutputFile out(path.c_str(), header);
+    for (int l = 0; l < out.numLevels(); ++l) {
+      const int w = out.levelWidth(l), h = out.levelHeight(l);
+      std::vector<half> r(size_t(w * h)), g(size_t(w * h)), b(size_t(w * h), half(0.0f));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          r[size_t(y * w + x)] = half(byte(x));
+          g[size_t(y * w + x)] = half(byte(y));
+        }
+      Imf::FrameBuffer fb;
+      fb.insert("R", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(r.data()), 2, size_t(w) * 2));
+      fb.insert("G", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(g.data()), 2, size_t(w) * 2));
+      fb.insert("B", Imf::Slice(Imf::HALF, reinterpret_cast<char*>(b.data()), 2, size_t(w) * 2));
+      out.setFrameBuffer(fb);
+      out.writeTiles(0, out.numXTiles(l) - 1, 0, out.numYTiles(l) - 1, l);
+    }
+  }
+  JMITextureCache cache(0);
+  // v is flipped by the lookup: v 0 is the bottom row (49). Columns and rows in every tile.
+  for (auto [column, row] : {std::pair{0, 49}, {47, 48}, {48, 47}, {60, 10}, {99, 0}, {95, 30}}) {
+    INFO("texel " << column << ", " << row);
+    Sample s = lookup(cache, path.c_str(), kJMIFilterNearest, column / 99.0f, 1.0f - row / 49.0f);
+    CHECK(s.r == byte(column));
+    CHECK(s.g == byte(row));
+  }
 }

@@ -11,7 +11,8 @@ TypedImageChannel<T>::TypedImageChannel(ChannelImage& image, int32_t width, int3
 template <class T>
 void TypedImageChannel<T>::Resize(int32_t width, int32_t height) {
   fSamples.reset();
-  fSamples.reset(new T[size_t(width) * size_t(height)]);
+  // Zeros, so that a texel nothing writes is black rather than whatever the memory held.
+  fSamples.reset(new T[size_t(width) * size_t(height)]());
   fRows = height;
   fColumns = width;
 }

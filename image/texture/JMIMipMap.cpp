@@ -125,12 +125,12 @@ void JMIMipMap::Open(const char* path, bool tolerant) {
 
 // ==== Build steps ====
 
-void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma) {
+bool JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma) {
   Imf::Slice* slices[3] = {frameBuffer.findSlice("R"), frameBuffer.findSlice("G"),
                            frameBuffer.findSlice("B")};
   for (Imf::Slice* slice : slices)
     if (!slice || !slice->base)
-      return;
+      return false;
   const float power = 1.0f / gamma;
   const int32_t width = image->GetWidth();
   const int32_t height = image->GetHeight();
@@ -142,7 +142,7 @@ void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma)
     for (int32_t y = 0; y < height; ++y) {
       float* row = image->GetRowFloat(uint32_t(y));
       if (!row)
-        continue;
+        return false;
       for (int32_t x = 0; x < width; ++x) {
         float* p = row + 4 * x;
         if (gamma != 1.0f)
@@ -153,7 +153,7 @@ void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma)
         store(2, x, y, half(p[3]));
       }
     }
-    return;
+    return true;
   }
   half table[256];
   for (int i = 0; i < 256; ++i)
@@ -164,7 +164,7 @@ void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma)
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* row = image->GetRow32(uint32_t(y));
     if (!row)
-      continue;
+      return false;
     for (int32_t x = 0; x < width; ++x) {
       const uint8_t* p = row + 4 * x;
       store(0, x, y, rp < 4 ? table[p[rp]] : half(0.0f));
@@ -172,6 +172,7 @@ void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma)
       store(2, x, y, bp < 4 ? table[p[bp]] : half(0.0f));
     }
   }
+  return true;
 }
 
 void JMIStoreLevel(Imf::TiledOutputFile& file, const Imf::ChannelList& channels, int32_t level,
@@ -354,6 +355,9 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
   Imf::FrameBuffer frameBuffer;
   for (const char* name : {"R", "G", "B"})
     frameBuffer.insert(name, current.Channel(name)->MakeSlice());
+  // Before the file is made: a picture that cannot be read leaves no texture file behind.
+  if (!JMIFillMipImage(frameBuffer, image, gamma))
+    throw Iex::ArgExc("a row of the picture cannot be read");
 
   Imf::Header header(width, height, 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
                      Imf::ZIP_COMPRESSION);
@@ -370,7 +374,6 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
   auto file = std::make_unique<Imf::TiledOutputFile>(output, header,
                                                      GetImageWorld()->GetProcessorCount());
   const Imf::ChannelList& channels = file->header().channels();
-  JMIFillMipImage(frameBuffer, image, gamma);
   file->setFrameBuffer(frameBuffer);
 
   // Level sizes are read before the first store thread starts: from then on only the store

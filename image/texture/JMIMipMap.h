@@ -108,7 +108,8 @@ JMIMipMap* JMIBuildMipMap(const char* sourcePath, JMImage* image, const char* de
                           bool compress, float gamma);
 
 // Build steps.
-void JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma);
+// False when a row of the picture cannot be had (the texture would hold made-up texels).
+bool JMIFillMipImage(Imf::FrameBuffer& frameBuffer, JMImage* image, float gamma);
 void JMIStoreLevel(Imf::TiledOutputFile& file, const Imf::ChannelList& channels, int32_t level,
                    ChannelImage& image);
 void JMIShrinkX(const Imf::ChannelList& channels, ChannelImage& source, ChannelImage& destination);

@@ -22,8 +22,12 @@ float JMIMipMap::LevelPosition(float width) const {
 
 int32_t JMIMipMap::FetchTexel(JMITextureCache* cache, float* r, float* g, float* b, uint32_t i,
                               uint32_t j, uint32_t level) {
-  const int32_t tx = int32_t(i >> fLog2TileWidth);
-  const int32_t ty = int32_t(j >> fLog2TileHeight);
+  // Tiles of any size (exrmaketiled -t 48 48 is legal): division, not shifts.
+  if (fTileWidth <= 0 || fTileHeight <= 0)
+    return kJMITileUnreadable;
+  const uint32_t tileWidth = uint32_t(fTileWidth), tileHeight = uint32_t(fTileHeight);
+  const int32_t tx = int32_t(i / tileWidth);
+  const int32_t ty = int32_t(j / tileHeight);
   if (!fLastTile || fLastTileX != tx || fLastTileY != ty || fLastLevel != level) {
     JMICachedTile* tile = nullptr;
     int result = cache->GetTile(this, tx, ty, int32_t(level), fTileWidth, fTileHeight, &tile);
@@ -34,8 +38,8 @@ int32_t JMIMipMap::FetchTexel(JMITextureCache* cache, float* r, float* g, float*
     fLastTileY = ty;
     fLastLevel = level;
   }
-  const uint32_t u = i & uint32_t(fTileWidth - 1);
-  const uint32_t v = j & uint32_t(fTileHeight - 1);
+  const uint32_t u = i % tileWidth;
+  const uint32_t v = j % tileHeight;
   const float* p = fLastTile->pixels + (size_t(v) * size_t(fTileWidth) + u) * 3;
   *r = p[0];
   *g = p[1];
