@@ -386,6 +386,11 @@ TEST_CASE("Both readers give every frame of ffmpeg-made clips as ffmpeg decodes 
       CHECK(file->ReadAudio(0, uint32_t(audio->frameCount - 1), samples.data()) > 0);
       CHECK(frequency(samples.data(), audio->frameCount, audio->channels, audio->sampleRate) ==
             Approx(440.0).epsilon(0.02));
+      // Playing past the end plays to the end; without a sound device nothing plays. Either
+      // way stopping ends it, and stopping again does nothing.
+      file->PlayAudio(0, 0xFFFFFFFFu);
+      file->StopPlayback();
+      file->StopPlayback();
     }
   }
 }
