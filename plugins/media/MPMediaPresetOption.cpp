@@ -29,3 +29,22 @@ const char* MPMediaPresetOptionChoice::FormatValue(const char* text) {
   fValueText = MPString::Format("%ld/%s", long(fId), text ? text : "");
   return fValueText.Text();
 }
+
+MPMediaPresetOptionRange* MPNewRangeOption(int32_t id, float minimum, float maximum, float value,
+                                           float step) {
+  auto* option = new MPMediaPresetOptionRange(id);
+  option->SetMinimum(minimum);
+  option->SetMaximum(maximum);
+  option->SetValue(value);
+  option->SetStep(step);
+  return option;
+}
+
+MPMediaPresetOptionChoice* MPNewChoiceOption(int32_t id, uint32_t first, uint32_t last,
+                                             uint64_t selected) {
+  auto* option = new MPMediaPresetOptionChoice(id);
+  for (uint32_t choice = first; choice <= last; ++choice)
+    option->AddChoice(choice);
+  option->SetSelectedIndex(selected);
+  return option;
+}

@@ -66,3 +66,10 @@ private:
   std::vector<uint32_t> fChoices;
   MPString fValueText;
 };
+
+// A range option with its single step, ready for a preset to take.
+MPMediaPresetOptionRange* MPNewRangeOption(int32_t id, float minimum, float maximum, float value,
+                                           float step);
+// A choice option offering the label ids first..last, one of them selected.
+MPMediaPresetOptionChoice* MPNewChoiceOption(int32_t id, uint32_t first, uint32_t last,
+                                             uint64_t selected);

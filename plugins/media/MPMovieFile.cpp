@@ -77,6 +77,17 @@ MPMovieFileReader::MPMovieFileReader(const char* path, const char* optionText,
   fOpen = (CountVideoStreams() > 0 || CountAudioStreams() > 0) && AllStreamsReady();
 }
 
+BMediaFile* MPOpenMovieReader(const char* path, const char* optionText, MPReaderTraits traits) {
+  if (!path)
+    return nullptr;
+  auto* reader = new (std::nothrow) MPMovieFileReader(path, optionText, traits);
+  if (reader && !reader->IsOpen()) {
+    reader->Release();
+    reader = nullptr;
+  }
+  return reader;
+}
+
 size_t MPMovieFileReader::CoreIndex(BMediaStream* stream) const {
   return stream ? size_t(stream->GetIndex()) : std::numeric_limits<size_t>::max();
 }

@@ -31,3 +31,6 @@ private:
   struct Playback;
   Playback* fPlayback = nullptr;
 };
+
+// A reader of the path, or null when it does not open.
+BMediaFile* MPOpenMovieReader(const char* path, const char* optionText, MPReaderTraits traits);

@@ -38,8 +38,7 @@ std::string match_codec(const MPString& codec, bool video) {
   if (codec.Length() == 0)
     return std::string();
   for (const CodecRow& row : kCodecs)
-    if (row.video == video && codec.Length() == std::strlen(row.name) &&
-        codec.CompareNoCase(row.name) == 0)
+    if (row.video == video && codec.CompareNoCase(row.name) == 0)
       return row.encoder ? row.encoder : "";
   // A name outside the table matches an encoder of exactly that name.
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.Text());
@@ -50,8 +49,8 @@ std::string match_codec(const MPString& codec, bool video) {
 
 bool is_on(const char* text) {
   MPString value(text);
-  return (value.Length() == 4 && value.CompareNoCase("true") == 0) ||
-         (value.Length() == 2 && value.CompareNoCase("on") == 0) || value.Equals("1");
+  return value.CompareNoCase("true") == 0 || value.CompareNoCase("on") == 0 ||
+         value.Equals("1");
 }
 
 class MPDirectShowFileWriter : public MPMediaFile {
@@ -211,15 +210,8 @@ public:
   BMediaFile* OpenFile(const char* path, int32_t mode, uint32_t, const char* optionText) override {
     if (!path)
       return nullptr;
-    if (mode == 0) {
-      auto* reader = new (std::nothrow)
-          MPMovieFileReader(path, optionText, MPReaderTraits{true, false});
-      if (reader && !reader->IsOpen()) {
-        reader->Release();
-        reader = nullptr;
-      }
-      return reader;
-    }
+    if (mode == 0)
+      return MPOpenMovieReader(path, optionText, MPReaderTraits{true, false});
     if (mode == 1)
       return new (std::nothrow) MPDirectShowFileWriter(path, optionText);
     return nullptr;
@@ -232,19 +224,10 @@ public:
     for (uint64_t i = before; i < GetPresetCount(); ++i) {
       MPMediaPreset* preset = Preset(i);
       MPString codec(preset->GetVideoAttribute("codec"));
-      if (codec.Length() == 4 && codec.CompareNoCase("mjpg") == 0) {
-        auto* quality = new MPMediaPresetOptionRange(4);
-        quality->SetMinimum(1);
-        quality->SetMaximum(100);
-        quality->SetValue(70);
-        quality->SetStep(1);
-        preset->AddOption(quality);
-      } else if (codec.Length() == 2 && codec.CompareNoCase("dv") == 0) {
-        auto* standard = new MPMediaPresetOptionChoice(31);
-        standard->AddChoice(32);
-        standard->AddChoice(33);
-        preset->AddOption(standard);
-      }
+      if (codec.CompareNoCase("mjpg") == 0)
+        preset->AddOption(MPNewRangeOption(4, 1, 100, 70, 1));
+      else if (codec.CompareNoCase("dv") == 0)
+        preset->AddOption(MPNewChoiceOption(31, 32, 33, 0));
     }
     return true;
   }

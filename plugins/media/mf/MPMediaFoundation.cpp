@@ -47,10 +47,8 @@ public:
 
   bool SetPreset(BMediaPreset* preset) override {
     MPMediaFile::SetPreset(preset);
-    fH264 = fPreset && MPString(fPreset->GetVideoAttribute("codec")).CompareNoCase("h.264") == 0 &&
-            MPString(fPreset->GetVideoAttribute("codec")).Length() == 5;
-    fAac = fPreset && MPString(fPreset->GetAudioAttribute("codec")).CompareNoCase("aac") == 0 &&
-           MPString(fPreset->GetAudioAttribute("codec")).Length() == 3;
+    fH264 = fPreset && MPString(fPreset->GetVideoAttribute("codec")).CompareNoCase("h.264") == 0;
+    fAac = fPreset && MPString(fPreset->GetAudioAttribute("codec")).CompareNoCase("aac") == 0;
     return true;
   }
 
@@ -180,15 +178,8 @@ public:
                        const char* optionText) override {
     if (!path)
       return nullptr;
-    if (mode == 0) {
-      auto* reader = new (std::nothrow)
-          MPMovieFileReader(path, optionText, MPReaderTraits{false, true});
-      if (reader && !reader->IsOpen()) {
-        reader->Release();
-        reader = nullptr;
-      }
-      return reader;
-    }
+    if (mode == 0)
+      return MPOpenMovieReader(path, optionText, MPReaderTraits{false, true});
     if (mode == 1) {
       auto* writer = new (std::nothrow) MPMediaFoundationFileWriter(path, flags, optionText);
       if (writer && !writer->IsOpen()) {
@@ -206,40 +197,15 @@ public:
       return false;
     for (uint64_t i = before; i < GetPresetCount(); ++i) {
       MPMediaPreset* preset = Preset(i);
-      MPString video(preset->GetVideoAttribute("codec"));
-      if (video.Length() == 5 && video.CompareNoCase("h.264") == 0) {
-        auto* control = new MPMediaPresetOptionChoice(1);
-        control->AddChoice(2);
-        control->AddChoice(3);
-        preset->AddOption(control);
-        auto* quality = new MPMediaPresetOptionRange(4);
-        quality->SetMinimum(1);
-        quality->SetMaximum(100);
-        quality->SetValue(70);
-        quality->SetStep(1);
-        preset->AddOption(quality);
-        auto* bitrate = new MPMediaPresetOptionRange(16);
-        bitrate->SetMinimum(1000);
-        bitrate->SetMaximum(10000);
-        bitrate->SetValue(2500);
-        bitrate->SetStep(500);
-        preset->AddOption(bitrate);
+      if (MPString(preset->GetVideoAttribute("codec")).CompareNoCase("h.264") == 0) {
+        preset->AddOption(MPNewChoiceOption(1, 2, 3, 0));
+        preset->AddOption(MPNewRangeOption(4, 1, 100, 70, 1));
+        preset->AddOption(MPNewRangeOption(16, 1000, 10000, 2500, 500));
       }
-      MPString audio(preset->GetAudioAttribute("codec"));
-      if (audio.Length() == 3 && audio.CompareNoCase("aac") == 0) {
-        struct Choice {
-          int32_t id;
-          uint32_t first, last;
-          uint64_t selected;
-        };
-        for (const Choice& c : {Choice{20, 21, 22, 1}, Choice{23, 24, 25, 0},
-                                Choice{26, 27, 30, 0}}) {
-          auto* option = new MPMediaPresetOptionChoice(c.id);
-          for (uint32_t id = c.first; id <= c.last; ++id)
-            option->AddChoice(id);
-          option->SetSelectedIndex(c.selected);
-          preset->AddOption(option);
-        }
+      if (MPString(preset->GetAudioAttribute("codec")).CompareNoCase("aac") == 0) {
+        preset->AddOption(MPNewChoiceOption(20, 21, 22, 1));
+        preset->AddOption(MPNewChoiceOption(23, 24, 25, 0));
+        preset->AddOption(MPNewChoiceOption(26, 27, 30, 0));
       }
     }
     return true;

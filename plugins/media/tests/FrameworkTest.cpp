@@ -5,6 +5,8 @@
 #include "plugins/media/MPMediaPresetOption.h"
 #include "plugins/media/MPString.h"
 
+#include "image/media/BMediaHost.h"
+
 #include <catch2/catch.hpp>
 
 #include <filesystem>
@@ -15,19 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* labels(void*, uint32_t id, int32_t) {
-  static const char* const kTexts[] = {
-      "Constraint", "Quality", "Bitrate", "Video Quality", "Lossless", "Max", "Min", "Low",
-      "Normal", "High", "H.264 Profile", "Simple", "Base", "Main", "High", "Video Bitrate",
-      "Low (2000 kbit)", "Medium (5000 kbit)", "High (10000 kbit)", "Audio Channels", "Mono",
-      "Stereo", "Audio Sample Rate", "44100", "48000", "Encoded Audio Rate", "96 Kbps",
-      "128 Kbps", "160 Kbps", "192 Kbps", "DV Type", "NTSC", "PAL", "DV Format", "DVSD", "DVHD",
-      "DVSL", "DV Resolution", "720x480", "360x240", "180x120", "88x60"};
-  return id >= 1 && id <= 42 ? kTexts[id - 1] : "BadTrans";
-}
-
 struct LabelScope {
-  LabelScope() { MPSetLabelCallback(labels, nullptr); }
+  LabelScope() { MPSetLabelCallback(BMediaPluginLabel, nullptr); }
   ~LabelScope() { MPSetLabelCallback(nullptr, nullptr); }
 };
 
