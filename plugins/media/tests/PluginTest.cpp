@@ -204,6 +204,8 @@ TEST_CASE("Every shipped preset writes a movie ffprobe accepts, and both readers
     int tolerance;
   } rows[] = {
       {{"MPEG-4 H.264"}, "mp4", "h264", "High", "yuv420p", 64, 48, "24/1", "aac", 44100, 8},
+      // 4:2:0 pictures have even sides: odd ones grow by their repeated edge.
+      {{"MPEG-4 H.264", "", 65, 49}, "mp4", "h264", "High", "yuv420p", 66, 50, "24/1", "aac", 44100, 8},
       {{"QuickTime H.264"}, "mov", "h264", "High", "yuv420p", 64, 48, "24/1", "aac", 44100, 8},
       {{"mp4_audio", "", 64, 48, 24.0, 24, false}, "m4a", "", "", "", 0, 0, "", "aac", 44100, 0},
       {{"AVI Motion JPEG"}, "avi", "mjpeg", "", "yuvj420p", 64, 48, "24/1", "pcm_s16le", 44100, 8},
