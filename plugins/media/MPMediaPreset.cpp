@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 
 // ==== Elements ====
@@ -48,9 +49,12 @@ void MPMediaPresetElement::RemoveChild(uint64_t index) {
 namespace {
 
 std::mutex gRegistryLock;
-// Never destroyed: the module's static plug-in may give up its presets after other statics.
+// Never destroyed, and not on the heap: the module's static plug-in may give up its presets
+// after the other statics are gone, and by then the set is empty.
 std::set<const BMediaPreset*>& registry() {
-  static auto* presets = new std::set<const BMediaPreset*>;
+  alignas(std::set<const BMediaPreset*>) static unsigned char storage[sizeof(
+      std::set<const BMediaPreset*>)];
+  static auto* presets = new (storage) std::set<const BMediaPreset*>;
   return *presets;
 }
 

@@ -25,6 +25,10 @@ inline BMediaPlugin* plugin(int which) {
     return true;
   }();
   (void)loaded;
+  // The modules go when the test process ends, so nothing of them counts as leaked.
+  static struct Unload {
+    ~Unload() { BResetMediaHostForTesting(); }
+  } unload;
   const auto& modules = BGetMediaModules();
   if (which >= modules.GetCount())
     return nullptr;
