@@ -98,10 +98,10 @@ TEST_CASE("Frame sizes a header claims are checked") {
 }
 
 TEST_CASE("Writers refuse hostile headers and profiles outside the preset folder") {
-  BMediaPreset* mjpeg = preset("MPEG-4 H.264");
-  REQUIRE(mjpeg);
+  BMediaPreset* h264 = preset("MPEG-4 H.264");
+  REQUIRE(h264);
   std::unique_ptr<BMediaFile, void (*)(BMediaFile*)> file(
-      mjpeg->OpenFile(scratch("hostile.mp4").c_str(), 1, 0, nullptr), release);
+      h264->OpenFile(scratch("hostile.mp4").c_str(), 1, 0, nullptr), release);
   REQUIRE(file);
   BMediaBitmapHeader huge{40, 20000, 20000, 1, 32, 0, 0, 0, 0, 0, 0};
   CHECK_FALSE(file->AddStream(1, &huge, 0));
@@ -113,6 +113,20 @@ TEST_CASE("Writers refuse hostile headers and profiles outside the preset folder
   CHECK_FALSE(file->BeginWriting());  // no stream
   file.reset();
   CHECK_FALSE(fs::exists(scratch("hostile.mp4")));
+
+  // A movie left unfinished leaves the file it would have replaced as it was.
+  std::string kept = scratch("kept.mp4");
+  std::ofstream(kept) << "old";
+  BMediaFile* unfinished = h264->OpenFile(kept.c_str(), 1, 0, nullptr);
+  REQUIRE(unfinished);
+  unfinished->SetFrameRate(24.0);
+  BMediaBitmapHeader small{40, 16, 16, 1, 32, 0, 16 * 16 * 4, 0, 0, 0, 0};
+  std::vector<uint8_t> pixels(16 * 16 * 4, 128);
+  CHECK(unfinished->AddStream(1, &small, 0));
+  CHECK(unfinished->BeginWriting());
+  CHECK(unfinished->WriteVideoFrame(0.0, 1 / 24.0, pixels.data()));
+  unfinished->Release();
+  CHECK(read_all(kept) == std::vector<uint8_t>{'o', 'l', 'd'});
 
   // An ASF preset of one's own naming a profile outside its folder opens nothing.
   fs::path folder = fs::path(KIVO_TEST_BINARY_DIR) / "own_presets";
