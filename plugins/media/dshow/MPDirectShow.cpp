@@ -166,11 +166,12 @@ private:
     if (settings.encoder == "mjpeg" && GetIntOption(4, &quality) && quality >= 1 &&
         quality <= 100)
       settings.quality = quality;
-    int32_t kilobits = 0;
+    // The Video Bitrate option (kilobits per second), else the preset's bitrate.
+    int32_t kilobits = 0, bits = 0;
     if (GetIntOption(16, &kilobits) && kilobits > 0)
       settings.bitrate = int64_t(kilobits) * 1000;
-    else if (fPreset)
-      fPreset->GetVideoBitrate(reinterpret_cast<int32_t*>(&kilobits)), settings.bitrate = kilobits;
+    else if (fPreset && fPreset->GetVideoBitrate(&bits))
+      settings.bitrate = bits;
     if (settings.encoder == "wmv2" && settings.bitrate <= 0)
       settings.bitrate = 2000000;
     settings.rateNum = fRate.num;
