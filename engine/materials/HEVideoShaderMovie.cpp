@@ -364,8 +364,8 @@ HEVideoShaderMPMovie::HEVideoShaderMPMovie(const char* fileName) : HEVideoShader
   if (!fMediaFile || fMediaFile->CountVideoStreams() < 1)
     return;
   fMediaFile->SelectVideoStream(0);
-  BMediaStream* stream = fMediaFile->VideoStream(-1);
-  const BMediaStreamInfo* info = stream ? stream->GetInfo() : nullptr;
+  BMediaVideoStream* stream = fMediaFile->VideoStream(-1);
+  const BMediaVideoStreamInfo* info = stream ? stream->GetInfo() : nullptr;
   if (!info || info->width <= 0 || info->height <= 0)
     return;
   fWidth = info->width;
@@ -380,7 +380,8 @@ HEVideoShaderMPMovie::HEVideoShaderMPMovie(const char* fileName) : HEVideoShader
 }
 
 HEVideoShaderMPMovie::~HEVideoShaderMPMovie() {
-  delete fMediaFile;
+  if (fMediaFile)
+    fMediaFile->Release();
   fMediaFile = nullptr;
   // The frame pixels belonged to the media file: only forget them.
   if (fFrameImage)
@@ -394,8 +395,8 @@ const char* HEVideoShaderMPMovie::FileName() {
 bool HEVideoShaderMPMovie::HasAlpha() {
   if (!fMediaFile)
     return false;
-  BMediaStream* stream = fMediaFile->VideoStream(-1);
-  const BMediaStreamInfo* info = stream ? stream->GetInfo() : nullptr;
+  BMediaVideoStream* stream = fMediaFile->VideoStream(-1);
+  const BMediaVideoStreamInfo* info = stream ? stream->GetInfo() : nullptr;
   return info && info->hasAlpha;
 }
 

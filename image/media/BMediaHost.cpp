@@ -200,7 +200,7 @@ void BLoadPresetFileForPlugin(BMediaPlugin* plugin, const char* presetFolder,
     std::string path = join(search, entry);
     bool gave = plugin->LoadPresetFile(path.c_str());
     if (host().report)
-      host().report(path.c_str(), plugin->GetPresetCount(), gave);
+      host().report(path.c_str(), int32_t(plugin->GetPresetCount()), gave);
   }
 }
 
@@ -216,7 +216,7 @@ BArray<BMediaPreset*>* BGetMediaPresets() {
           continue;
         for (size_t f = 0; f < state.presetFolders.GetCount(); ++f)
           BLoadPresetFileForPlugin(media, state.presetFolders[f].String(), module->GetPath());
-        for (int32_t p = 0; p < media->GetPresetCount(); ++p)
+        for (uint64_t p = 0; p < media->GetPresetCount(); ++p)
           state.presets.Append(media->GetPreset(p));
       }
     }
@@ -237,7 +237,7 @@ BMediaFile* BOpenMediaFile(const char* path, int32_t mode, uint32_t openOption) 
   for (int64_t m = 0; m < modules.GetCount(); ++m)
     for (int k = 0; k < modules[m]->GetPluginCount(); ++k)
       if (BMediaPlugin* media = BAsMediaPlugin(modules[m]->GetPlugin(k)))
-        if (BMediaFile* file = media->OpenFile(path, mode, openOption, 0))
+        if (BMediaFile* file = media->OpenFile(path, mode, openOption, nullptr))
           return file;
   return nullptr;
 }

@@ -43,6 +43,11 @@ struct HostReset {
 };
 
 int gReports = 0;
+void release_file(BMediaFile* file) {
+  if (file)
+    file->Release();
+}
+
 void count_report(const char*, int32_t, bool) {
   ++gReports;
 }
@@ -132,13 +137,13 @@ TEST_CASE("plug-ins open movies and receive the label callback", "[image][media]
   HostReset reset;
   std::string folder = plugin_folder("plugins-open", {{KIVO_TEST_MEDIA, "movie.qmp"}});
   REQUIRE(BLoadMediaPlugins(nullptr, folder.c_str(), 0, BMediaPluginLabel) == 1);
-  std::unique_ptr<BMediaFile> file(BOpenMediaFile("clip.tmov", 0u));
+  std::unique_ptr<BMediaFile, void (*)(BMediaFile*)> file(BOpenMediaFile("clip.tmov", 0u), release_file);
   REQUIRE(file);
   CHECK(std::string(file->GetPath()) == "clip.tmov");
   CHECK(file->CountVideoStreams() == 1);
   CHECK(BOpenMediaFile("clip.avi", 0u) == nullptr);
   CHECK(BOpenMediaFile("clip.tmov", 1, 0u) == nullptr);  // the test plug-in does not write
-  std::unique_ptr<BMediaFile> label(BOpenMediaFile("label:15.tmov", 0u));
+  std::unique_ptr<BMediaFile, void (*)(BMediaFile*)> label(BOpenMediaFile("label:15.tmov", 0u), release_file);
   REQUIRE(label);
   CHECK(std::string(label->GetPath()) == "High");
 }

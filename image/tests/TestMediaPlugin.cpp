@@ -16,35 +16,88 @@
 #define TEST_MEDIA_V2 1
 #endif
 
-class BMediaPreset {
+class TestPreset : public BMediaPreset {
 public:
+  explicit TestPreset(const char* file) : path(file) {}
+  const char* GetName() override { return path.c_str(); }
+  const char* GetFilePath() override { return path.c_str(); }
+  const char* GetAttribute(const char*) override { return ""; }
+  uint64_t GetOptionCount() override { return 0; }
+  BMediaPresetOption* GetOption(uint64_t) override { return nullptr; }
+  BMediaPlugin* GetPlugin() override { return nullptr; }
+  BMediaFile* OpenFile(const char*, int32_t, uint32_t, const char*) override { return nullptr; }
+  bool GetVideoBitrate(int32_t*) override { return false; }
+  bool GetAudioBitrate(int32_t*) override { return false; }
+  bool GetFrameRate(double*) override { return false; }
+  bool GetSize(int32_t*, int32_t*) override { return false; }
+  BMediaPlugin* SetPlugin(BMediaPlugin*) override { return nullptr; }
   std::string path;
 };
 
 namespace {
 
-class TestStream : public BMediaStream {
+class TestStream : public BMediaVideoStream {
 public:
-  const BMediaStreamInfo* GetInfo() override { return &fInfo; }
-  BMediaStreamInfo fInfo{4, 2, 32, 10, 15.0, 0};
+  TestStream() : BMediaVideoStream(nullptr, 0, 10 / 15.0) {
+    fInfo.width = 4;
+    fInfo.height = 2;
+    fInfo.depth = 32;
+    fInfo.frameCount = 10;
+    fInfo.frameRate = 15.0;
+  }
+  bool Open() override { return true; }
+  bool Close() override { return true; }
+  void Stop(int32_t) override {}
+  bool IsReady() override { return true; }
+  int32_t GetIndex() override { return 0; }
+  const BMediaVideoStreamInfo* GetInfo() override { return &fInfo; }
+  bool CopyCurrentFrame(void*) override { return false; }
 };
 
+// Only the reading operations the host tests use do anything.
 class TestMediaFile : public BMediaFile {
 public:
   explicit TestMediaFile(const char* path) : fPath(path), fBits(4 * 2 * 4, 0) {}
-  int32_t CountVideoStreams() override { return 1; }
-  BMediaStream* VideoStream(int32_t index) override { return index <= 0 ? &fStream : nullptr; }
-  bool SelectVideoStream(int32_t index) override { return index == 0; }
+  void Release() override { delete this; }
+  bool Reserved1() override { return false; }
+  bool Reserved2() override { return false; }
+  bool AddStream(int32_t, const void*, uint32_t) override { return false; }
+  int64_t AttachVideoStream(BMediaVideoStream*) override { return -1; }
+  int64_t AttachAudioStream(BMediaAudioStream*) override { return -1; }
+  int64_t CountVideoStreams() override { return 1; }
+  int64_t CountAudioStreams() override { return 0; }
+  BMediaVideoStream* VideoStream(int64_t index) override { return index <= 0 ? &fStream : nullptr; }
+  BMediaAudioStream* AudioStream(int64_t) override { return nullptr; }
+  bool AllStreamsReady() override { return true; }
+  void VideoStreamChanged(int64_t, int64_t) override {}
+  void AudioStreamChanged(int64_t, int64_t) override {}
+  bool SelectVideoStream(int64_t index) override { return index == 0; }
+  bool SelectAudioStream(int64_t) override { return false; }
   const char* GetPath() override { return fPath.c_str(); }
+  void StopStreams(int32_t) override {}
+  void PlayAudio(uint32_t, uint32_t) override {}
+  void StopPlayback() override {}
+  int32_t VideoWidth() override { return 4; }
+  int32_t VideoHeight() override { return 2; }
+  int32_t VideoDepth() override { return 32; }
+  int32_t VideoFlags() override { return 257; }
   bool SetVideoFormat(int32_t, int32_t, int32_t, int32_t) override { return true; }
-  bool ReadVideoFrame(int32_t frame) override {
-    if (frame < 0 || frame >= 10)
+  bool ReadVideoFrame(uint32_t frame) override {
+    if (frame >= 10)
       return false;
     for (size_t i = 0; i < fBits.size(); ++i)
       fBits[i] = uint8_t(frame * 10);
     return true;
   }
+  bool CopyCurrentFrame() override { return false; }
+  uint32_t ReadAudio(uint32_t, uint32_t, void*) override { return 0; }
   uint8_t* FrameBits() override { return fBits.data(); }
+  bool SetPreset(BMediaPreset*) override { return true; }
+  void SetFrameRate(double) override {}
+  bool BeginWriting() override { return false; }
+  bool WriteVideoFrame(double, double, const void*) override { return false; }
+  bool WriteAudio(double, double, const void*, int32_t) override { return false; }
+  bool FinishWriting() override { return false; }
 
 private:
   std::string fPath;
@@ -60,7 +113,7 @@ public:
     for (BMediaPreset* preset : fPresets)
       delete preset;
   }
-  BMediaFile* OpenFile(const char* path, int32_t mode, uint32_t, int64_t) override {
+  BMediaFile* OpenFile(const char* path, int32_t mode, uint32_t, const char*) override {
     size_t n = path ? std::strlen(path) : 0;
     if (mode != 0 || n < 5 || std::strcmp(path + n - 5, ".tmov") != 0)
       return nullptr;
@@ -71,8 +124,8 @@ public:
                                          : "no callback");
     return new TestMediaFile(path);
   }
-  int32_t GetPresetCount() override { return int32_t(fPresets.size()); }
-  BMediaPreset* GetPreset(int32_t index) override { return fPresets[size_t(index)]; }
+  uint64_t GetPresetCount() override { return fPresets.size(); }
+  BMediaPreset* GetPreset(uint64_t index) override { return fPresets[size_t(index)]; }
   bool LoadPresetFile(const char* path) override {
     FILE* f = fopen(path, "rb");
     if (!f)
@@ -83,7 +136,7 @@ public:
     buf[n] = 0;
     if (!std::strstr(buf, "<preset"))
       return false;
-    fPresets.push_back(new BMediaPreset{path});
+    fPresets.push_back(new TestPreset(path));
     return true;
   }
   void SetHostCallback(BMediaLabelCallback callback, void* userData) override {
