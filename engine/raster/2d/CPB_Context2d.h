@@ -16,6 +16,12 @@
 #include "engine/raster/common/CPB_Array.h"
 #include "engine/raster/common/ICPB_Counted.h"
 
+// The end point and sub-path start a run walk ends with.
+struct CPB_RunEnds {
+  float p[2];
+  float s[2];
+};
+
 class CPB_Context2d : public IPB_Context2d {
  public:
   // Valid (IsValid) when the segment-count reservation succeeded.
@@ -247,6 +253,13 @@ class CPB_Context2d : public IPB_Context2d {
                               const uint8_t* kinds);
   // The pieces stored for curve k, or 1 when counting could not store it.
   int32_t SegmentsOf(uint32_t k) const;
+  // Walks the records of a prepared run (stride 3), handing every straight piece (curves
+  // flattened) to piece (x0, y0, x1, y1). At a start, start (kind, P, S) runs before the
+  // previous end point P and the sub-path start S move to it; after a record whose last kind
+  // closes, with more than two points, the piece back to S is drawn. Returns the last P and S.
+  template <typename Piece, typename Start>
+  CPB_RunEnds WalkRun(uint32_t count, const float* points, const uint8_t* kinds, Piece piece,
+                      Start start);
   static void PlotBlended(int32_t x, int32_t y, uint8_t alpha, intptr_t record);
   // Shape building and its mode.
   bool BeginShape(int32_t mode);

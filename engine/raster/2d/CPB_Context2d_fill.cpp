@@ -142,45 +142,16 @@ void CPB_Context2d::FillPoints(uint32_t count, const float* points, int32_t stri
   raster.colour = fillColorRGB;
   raster.nonZero = evenOdd == 0;
   auto edge = [this](float x0, float y0, float x1, float y1) { raster.AddEdge(x0, y0, x1, y1); };
-  auto at = [&](uint32_t i) { return points + static_cast<size_t>(i) * 3; };
-  float p[2] = {0, 0}, s[2] = {0, 0};
   bool open = false;
-  uint32_t k = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t kind = kinds != nullptr ? kinds[i] : (i == 0 ? 1 : 2);
-    const float* end = nullptr;
-    if ((kind & kCPB_PathCubic) && i + 2 < count) {
-      CPB_EmitCubic(p, at(i), at(i + 1), at(i + 2), SegmentsOf(k++), edge);
-      end = at(i + 2);
-      i += 2;
-    } else if ((kind & kCPB_PathQuad) && i + 1 < count) {
-      end = at(i + 1);
-      edge(p[0], p[1], end[0], end[1]);
-      i += 1;
-    } else if (kind & (kCPB_PathLine | kCPB_PathQuad | kCPB_PathCubic)) {
-      // A straight end, or a curve cut short by the end of the run, which ends at its point.
-      end = at(i);
-      edge(p[0], p[1], end[0], end[1]);
-    } else {
-      open = (kind & kCPB_PathOpen) != 0;
-      if (runPoints > 1 && !open)
-        edge(p[0], p[1], s[0], s[1]);
-      runPoints = 1;
-      s[0] = p[0] = at(i)[0];
-      s[1] = p[1] = at(i)[1];
-    }
-    if (end != nullptr) {
-      ++runPoints;
-      p[0] = end[0];
-      p[1] = end[1];
-    }
-    if (kinds != nullptr && (kinds[i] & kCPB_PathClose) && runPoints > 2) {
+  const CPB_RunEnds ends = WalkRun(count, points, kinds, edge, [&](uint8_t kind, const float* p,
+                                                                    const float* s) {
+    // The new start's open flag decides whether the running sub-path closes.
+    open = (kind & kCPB_PathOpen) != 0;
+    if (runPoints > 1 && !open)
       edge(p[0], p[1], s[0], s[1]);
-      runPoints = 0;
-    }
-  }
+  });
   if (runPoints > 1 && !open)
-    edge(p[0], p[1], s[0], s[1]);
+    edge(ends.p[0], ends.p[1], ends.s[0], ends.s[1]);
 
   if (patternOn && raster.EdgeCount() > 0) {
     CPB_MatrixConcat(patternTransform, &patternMapping, transform);

@@ -37,3 +37,47 @@ inline void CPB_EmitCubic(const float* q, const float* p1, const float* p2, cons
   sink(prev[0], prev[1], p3[0], p3[1]);
 }
 
+
+#include "engine/raster/2d/CPB_Context2d.h"
+
+template <typename Piece, typename Start>
+CPB_RunEnds CPB_Context2d::WalkRun(uint32_t count, const float* points, const uint8_t* kinds,
+                                   Piece piece, Start start) {
+  auto at = [&](uint32_t i) { return points + static_cast<size_t>(i) * 3; };
+  CPB_RunEnds ends{{0, 0}, {0, 0}};
+  float* p = ends.p;
+  float* s = ends.s;
+  uint32_t curve = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t kind = kinds != nullptr ? kinds[i] : (i == 0 ? 1 : 2);
+    const float* end = nullptr;
+    if ((kind & kCPB_PathCubic) && i + 2 < count) {
+      CPB_EmitCubic(p, at(i), at(i + 1), at(i + 2), SegmentsOf(curve++), piece);
+      end = at(i + 2);
+      i += 2;
+    } else if ((kind & kCPB_PathQuad) && i + 1 < count) {
+      end = at(i + 1);
+      piece(p[0], p[1], end[0], end[1]);
+      i += 1;
+    } else if (kind & (kCPB_PathLine | kCPB_PathQuad | kCPB_PathCubic)) {
+      // A straight end, or a curve cut short by the end of the run, which ends at its point.
+      end = at(i);
+      piece(p[0], p[1], end[0], end[1]);
+    } else {
+      start(kind, p, s);
+      runPoints = 1;
+      s[0] = p[0] = at(i)[0];
+      s[1] = p[1] = at(i)[1];
+    }
+    if (end != nullptr) {
+      ++runPoints;
+      p[0] = end[0];
+      p[1] = end[1];
+    }
+    if (kinds != nullptr && (kinds[i] & kCPB_PathClose) && runPoints > 2) {
+      piece(p[0], p[1], s[0], s[1]);
+      runPoints = 0;
+    }
+  }
+  return ends;
+}

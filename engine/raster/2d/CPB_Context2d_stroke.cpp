@@ -251,38 +251,7 @@ void CPB_Context2d::DrawLinesPoints(uint32_t count, const float* points, int32_t
   auto line = [this](float x0, float y0, float x1, float y1) {
     lineScanner.DrawLine2d(x0, y0, x1, y1);
   };
-  auto at = [&](uint32_t i) { return points + static_cast<size_t>(i) * 3; };
-  float p[2] = {0, 0}, s[2] = {0, 0};
-  uint32_t curve = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t kind = kinds != nullptr ? kinds[i] : (i == 0 ? 1 : 2);
-    const float* end = nullptr;
-    if ((kind & kCPB_PathCubic) && i + 2 < count) {
-      CPB_EmitCubic(p, at(i), at(i + 1), at(i + 2), SegmentsOf(curve++), line);
-      end = at(i + 2);
-      i += 2;
-    } else if ((kind & kCPB_PathQuad) && i + 1 < count) {
-      end = at(i + 1);
-      line(p[0], p[1], end[0], end[1]);
-      i += 1;
-    } else if (kind & (kCPB_PathLine | kCPB_PathQuad | kCPB_PathCubic)) {
-      end = at(i);
-      line(p[0], p[1], end[0], end[1]);
-    } else {
-      runPoints = 1;
-      s[0] = p[0] = at(i)[0];
-      s[1] = p[1] = at(i)[1];
-    }
-    if (end != nullptr) {
-      ++runPoints;
-      p[0] = end[0];
-      p[1] = end[1];
-    }
-    if (kinds != nullptr && (kinds[i] & kCPB_PathClose) && runPoints > 2) {
-      line(p[0], p[1], s[0], s[1]);
-      runPoints = 0;
-    }
-  }
+  WalkRun(count, points, kinds, line, [](uint8_t, const float*, const float*) {});
 }
 
 void CPB_Context2d::DrawLines3(uint32_t count, const float* points, const uint8_t* kinds) {
