@@ -328,9 +328,14 @@ void step_shaded(CPB_LineScanner& s, int32_t slope, int32_t x, int32_t y, int32_
     }
     if (Bits == 16)
       return CPB_LineScanner::PackDithered16(px, py, s.channel[0], s.channel[1], s.channel[2], 20);
-    const uint32_t red = static_cast<uint32_t>(s.channel[0] >> 1);
-    const uint32_t green = static_cast<uint32_t>(s.channel[1] >> 9);
-    const uint32_t blue = static_cast<uint32_t>(s.channel[2] >> 17);
+    // A channel stepped outside 0 .. 0x1FFFFFF would spill into its neighbours: it stays at
+    // the end of its range.
+    auto in_range = [](int32_t c) {
+      return static_cast<uint32_t>(c < 0 ? 0 : c > 0x1FFFFFF ? 0x1FFFFFF : c);
+    };
+    const uint32_t red = in_range(s.channel[0]) >> 1;
+    const uint32_t green = in_range(s.channel[1]) >> 9;
+    const uint32_t blue = in_range(s.channel[2]) >> 17;
     return blue | (((red & ~0xFF00u) | green) & ~0xFFu);
   };
   auto advance = [&] {
