@@ -13,6 +13,12 @@
 #include <random>
 #include <vector>
 
+// OSMesa keeps the framebuffer of its first make-current until the process ends; the leak
+// checker of sanitized builds is told so, and only about that library.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libOSMesa.so\n";
+}
+
 namespace {
 
 constexpr int kSize = 64;
