@@ -280,7 +280,11 @@ void CPB_Scanner::SetupDepthPlane(const float* p0, const float* p1, const float*
 
 void CPB_Scanner::FillPolygon(const float* points, const uint32_t* indices, uint32_t count,
                               int32_t value) {
-  const uint32_t n = SetupEdges(points, indices, count);
+  FillEdges(points, indices, count, SetupEdges(points, indices, count), value);
+}
+
+void CPB_Scanner::FillEdges(const float* points, const uint32_t* indices, uint32_t count,
+                            uint32_t n, int32_t value) {
   if (n < 2)
     return;
   flatValue = value;

@@ -46,6 +46,11 @@ class CPB_Scanner : public CPB_ScannerState {
   static const uint8_t* IdentityAlphaMap();
   static const uint8_t* InvertedAlphaMap();
 
+ protected:
+  // The flat fill of a polygon whose n edges SetupEdges has stored.
+  void FillEdges(const float* points, const uint32_t* indices, uint32_t count, uint32_t n,
+                 int32_t value);
+
  private:
   template <typename Span>
   int32_t Walk(uint32_t edgeCount, Span span);

@@ -25,7 +25,7 @@ void CPB_ScannerPick::FillPolygon(const float* points, const uint32_t* indices, 
                                   int32_t value) {
   const uint32_t n = SetupEdges(points, indices, count);
   if (n >= 2) {
-    CPB_Scanner::FillPolygon(points, indices, count, value);
+    FillEdges(points, indices, count, n, value);
     return;
   }
   if (pickMode != 1 || count == 0)
