@@ -5,7 +5,7 @@
 
 #include "base/BMemBlock.h"
 #include "engine/geometry/GEOM.h"
-#include "engine/raster/CPB_EdgeTable.h"
+#include "engine/raster/scan/CPB_EdgeList.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ BMeshEdges* BMeshEdges::Build(const GEOM* g) {
       !(e->source = new_block<float>(3 * static_cast<int64_t>(vertices), false)) ||
       !(e->polygonNormals = new_block<float>(3 * static_cast<int64_t>(polygons), true)) ||
       !(e->lineNormals = new_block<float>(3 * static_cast<int64_t>(vertices), true)) ||
-      !(e->table = new (std::nothrow) CPB_EdgeTable()))
+      !(e->table = new (std::nothrow) CPB_EdgeList()))
     return fail();
   if (vertices > 0) {
     std::memcpy(e->projected, g->verts, sizeof(float) * 3 * static_cast<size_t>(vertices));
@@ -115,16 +115,16 @@ BMeshEdges* BMeshEdges::Build(const GEOM* g) {
   }
 
   for (int32_t i = 0; i < e->table->EdgeCount(); ++i) {
-    const CPB_TableEdge& edge = e->table->Edge(i);
-    const CPB_EdgePair& pair = e->table->Pair(i);
+    const CPB_Edge& edge = e->table->Edge(i);
+    const CPB_EdgeValues& pair = e->table->Pair(i);
     auto link = [&](int32_t from, int32_t to) {
       if (from < 0 || from >= e->edgeCount) return;
       BMeshEdge& r = e->edges[from];
       r.twinIndex = to;
       r.twin = to >= 0 && to < e->edgeCount ? e->edges + to : nullptr;
     };
-    if (edge.polygon1 >= 0 && edge.polygon1 < polygons) link(pair.first, pair.second);
-    if (edge.polygon2 >= 0 && edge.polygon2 < polygons) link(pair.second, pair.first);
+    if (edge.face0 >= 0 && edge.face0 < polygons) link(pair.value0, pair.value1);
+    if (edge.face1 >= 0 && edge.face1 < polygons) link(pair.value1, pair.value0);
   }
   e->table->Finish();
   auto* elementNormals = reinterpret_cast<VERTEX*>(e->polygonNormals);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CPB_EdgeTable;
+class CPB_EdgeList;
 class GEOM;
 
 struct BMeshEdge {
@@ -45,7 +45,7 @@ struct BMeshEdges {
   float* vertexNormals;     // attached by the drawing code
   float* polygonNormals;    // 3 per polygon
   float* lineNormals;       // 3 per vertex
-  CPB_EdgeTable* table;     // owned
+  CPB_EdgeList* table;     // owned
   uint8_t* polygonBytes;    // 1 per polygon
   int32_t spare;
   void* extra[3];  // attached by users, freed with the record

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/BMemBlock.h"
-#include "engine/raster/CPB_EdgeTable.h"
+#include "engine/raster/scan/CPB_EdgeList.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ Point clip_point(const float* a, float wa, const float* b, float wb) {
   return divided(p, wa + (wb - wa) * t);
 }
 
-bool is_silhouette(const CPB_TableEdge& e, const uint8_t* facing) {
-  if (e.flags > 1) return false;
-  if (e.polygon2 >= 0) return (facing[e.polygon1] != 0) != (facing[e.polygon2] != 0);
-  return facing[e.polygon1] == 0;
+bool is_silhouette(const CPB_Edge& e, const uint8_t* facing) {
+  if (e.mark > 1) return false;
+  if (e.face1 >= 0) return (facing[e.face0] != 0) != (facing[e.face1] != 0);
+  return facing[e.face0] == 0;
 }
 
 // A chain under construction in a growing guarded block.
@@ -84,7 +84,7 @@ int BSegmentCrossesPlane(float z0, float z1, float value, float* t) {
 }
 
 void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const float* divisors,
-                       const CPB_EdgeTable* table, const uint8_t* facing) {
+                       const CPB_EdgeList* table, const uint8_t* facing) {
   if (!outlines || !projected || !divisors || !table || !facing) return;
   const int32_t count = table->EdgeCount();
   std::vector<uint8_t> visited;
@@ -100,9 +100,9 @@ void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const flo
   };
 
   for (int32_t j = 0; j < count; ++j) {
-    const CPB_TableEdge& start = table->Edge(j);
+    const CPB_Edge& start = table->Edge(j);
     if (visited[static_cast<size_t>(j)] || !is_silhouette(start, facing)) continue;
-    const int32_t a = start.vertex1, b = start.vertex2;
+    const int32_t a = start.vertexA, b = start.vertexB;
     const bool va = visible(P(a)), vb = visible(P(b));
     if (!va && !vb) continue;
     Chain chain;
@@ -132,20 +132,20 @@ void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const flo
     bool walking = true;
     while (walking) {
       bool advanced = false;
-      for (int32_t l = table->Head(vertex); l >= 0; l = table->Link(l).next) {
-        const int32_t e = table->Link(l).edge;
+      for (int32_t l = table->Head(vertex); l >= 0; l = table->Node(l).next) {
+        const int32_t e = table->Node(l).edge;
         bool closes = false;
         if (visited[static_cast<size_t>(e)]) {
           if (current != j) continue;
           closes = true;  // back on an edge already traced: this step ends the walk
         }
-        const CPB_TableEdge& edge = table->Edge(e);
+        const CPB_Edge& edge = table->Edge(e);
         if (e == current || !is_silhouette(edge, facing)) {
           visited[static_cast<size_t>(e)] = 1;
           continue;
         }
         visited[static_cast<size_t>(e)] = 1;
-        const int32_t c = edge.vertex1 == vertex ? edge.vertex2 : edge.vertex1;
+        const int32_t c = edge.vertexA == vertex ? edge.vertexB : edge.vertexA;
         const bool vv = visible(P(vertex)), vc = visible(P(c));
         if (vv && vc) {
           if (!chain.Add(divided(P(c), divisors[c]))) {

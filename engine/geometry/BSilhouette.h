@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class CPB_EdgeTable;
+class CPB_EdgeList;
 
 struct BConnectedEdges {
   int32_t count = 0;
@@ -35,7 +35,7 @@ class BOutlineList {
 // Appends one chain per traced run. projected: 3 floats per vertex; divisors: 1 per vertex;
 // facing: 1 byte per polygon, non-zero when the polygon faces the viewer.
 void BTraceSilhouettes(BOutlineList* outlines, const float* projected, const float* divisors,
-                       const CPB_EdgeTable* table, const uint8_t* facing);
+                       const CPB_EdgeList* table, const uint8_t* facing);
 // Joins chains whose ends lie within 0.0001 of each other.
 void BJoinSilhouetteChains(BOutlineList* outlines);
 // Joins chains r and s; the surviving index, or -1 when either is outside or empty.

@@ -8,7 +8,7 @@
 #include "base/BMemBlock.h"
 #include "engine/geometry/BSilhouette.h"
 #include "engine/geometry/tests/GeomFixtures.h"
-#include "engine/raster/CPB_EdgeTable.h"
+#include "engine/raster/scan/CPB_EdgeList.h"
 
 namespace {
 

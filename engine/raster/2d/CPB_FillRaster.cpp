@@ -312,7 +312,7 @@ void CPB_FillRaster::WriteAliased(int32_t c, int32_t xl, int32_t xr) {
     case 8:
       for (int32_t px = xl; px < xr; ++px) {
         const uint32_t d = row[px];
-        const uint32_t s = blend ? blend(255, d) & 0xFF : 255;
+        const uint32_t s = blend ? blend(255, d, px, nullptr) & 0xFF : 255;
         row[px] = static_cast<uint8_t>(
             opaque ? s : d + ((static_cast<int32_t>(s - d) * static_cast<int32_t>(o)) >> 8));
       }
@@ -325,7 +325,7 @@ void CPB_FillRaster::WriteAliased(int32_t c, int32_t xl, int32_t xr) {
         dithered[k] = CPB_DitherPixel16(xl + k, c, r, g, b);
       for (int32_t px = xl; px < xr; ++px) {
         const uint32_t d = row16[px];
-        const uint32_t s = blend ? blend(dithered[px & 3], d) : dithered[px & 3];
+        const uint32_t s = blend ? blend(dithered[px & 3], d, px, nullptr) : dithered[px & 3];
         row16[px] = static_cast<uint16_t>(opaque ? s : CPB_Lerp16(d, s, o >> 3));
       }
       break;
@@ -333,7 +333,7 @@ void CPB_FillRaster::WriteAliased(int32_t c, int32_t xl, int32_t xr) {
     case 32: {
       auto* row32 = reinterpret_cast<uint32_t*>(row);
       for (int32_t px = xl; px < xr; ++px) {
-        const uint32_t s = blend ? blend(colour, row32[px]) : colour;
+        const uint32_t s = blend ? blend(colour, row32[px], px, nullptr) : colour;
         row32[px] = opaque ? s : CPB_BlendPixel32(s, row32[px], opacity);
       }
       break;

@@ -7,9 +7,13 @@
 
 #include "engine/raster/common/CPB_Pixel16Layout.h"
 
-// A blend callback: (source pixel, destination pixel) → the pixel the coverage blend uses, both
-// in the target's format.
-using CPB_BlendCallback = uint32_t (*)(uint32_t source, uint32_t destination);
+struct CPB_BlendRecord;
+
+// A blend callback: (source pixel, destination pixel, x, record) → the pixel the coverage blend
+// uses, all in the target's format. The 2D context's hairline plotter passes its record; the
+// fill raster and the coverage resolve pass a null record.
+using CPB_BlendCallback = uint32_t (*)(uint32_t source, uint32_t destination, int32_t x,
+                                       CPB_BlendRecord* record);
 
 // d + (s − d) × a / 256 per channel, alpha-green and red-blue in pairs (a borrow may lower the
 // channel above by one: the defined result). a = 255 is not exactly s.

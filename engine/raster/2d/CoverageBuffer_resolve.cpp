@@ -151,7 +151,7 @@ void CoverageBuffer::Resolve8(uint8_t* row, int32_t right) {
 void CoverageBuffer::ResolveSolid32(uint32_t* row, int32_t right, uint32_t colour) {
   const bool opaque = opacity >= 255;
   const uint32_t A = alpha[Full()];
-  auto source = [&](int32_t x) { return blend ? blend(colour, row[x]) : colour; };
+  auto source = [&](int32_t x) { return blend ? blend(colour, row[x], x, nullptr) : colour; };
   VisitCounts(
       right,
       [&](int32_t x, int32_t) {
@@ -169,7 +169,7 @@ void CoverageBuffer::ResolveSolid16(uint16_t* row, int32_t right, uint32_t colou
   for (int32_t k = 0; k < 4; ++k)
     dithered[k] = CPB_DitherPixel16(firstGroup + k, y, r, g, b);
   auto source = [&](int32_t x, int32_t k) {
-    return blend ? blend(dithered[k], row[x]) : dithered[k];
+    return blend ? blend(dithered[k], row[x], x, nullptr) : dithered[k];
   };
   VisitCounts(
       right,

@@ -29,6 +29,13 @@ const uint8_t CPB_DitherAlpha[4][4] = {
     {88, 232, 56, 136},
 };
 
+const int32_t CPB_DitherColour[16] = {
+    0x08000, 0xB8000, 0x68000, 0xD8000,  //
+    0x98000, 0x28000, 0xF8000, 0x52000,  //
+    0xC8000, 0x78000, 0xA8000, 0x18000,  //
+    0x58000, 0xE8000, 0x38000, 0x88000,
+};
+
 const CPB_Pixel16Layout& CPB_Layout16() {
   return gLayout;
 }

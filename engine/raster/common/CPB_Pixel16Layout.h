@@ -32,6 +32,10 @@ CPB_Widen16 CPB_Layout16Masks(uint32_t format);
 
 // The 4 × 4 ordered-dither thresholds 0..255, read at [y & 3][x & 3].
 extern const uint8_t CPB_DitherAlpha[4][4];
+// The ordered-dither thresholds × 4096 (added to 25-bit channels before they are cut to 5 bits,
+// compared by the stipple spans), read at [(y & 3) × 4 + (x & 3)]; they differ from
+// CPB_DitherAlpha at row 1, column 2 (248, not 240).
+extern const int32_t CPB_DitherColour[16];
 
 // 8-bit channels to a 16-bit pixel of the current layout, dithered by the position.
 uint16_t CPB_Dither16(int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue);

@@ -30,3 +30,17 @@ class CPB_RefObj final : public T {
  private:
   int32_t fRefs = 1;
 };
+
+// T with a reference count for objects that live inside their owner: the count starts at 1 and
+// Release only lowers it, never destroying the object.
+template <typename T>
+class CPB_EmbeddedRefObj final : public T {
+ public:
+  using T::T;
+  int32_t AddRef() override { return ++fRefs; }
+  int32_t Release() override { return --fRefs; }
+  int32_t RefCount() const override { return fRefs; }
+
+ private:
+  int32_t fRefs = 1;
+};

@@ -118,7 +118,7 @@ TEST_CASE("rows resolve by depth, blend and clip, and clear behind them",
     int calls = 0;
     static int* gCalls;
     gCalls = &calls;
-    buffer.blend = [](uint32_t s, uint32_t) -> uint32_t {
+    buffer.blend = [](uint32_t s, uint32_t, int32_t, CPB_BlendRecord*) -> uint32_t {
       ++*gCalls;
       return s;
     };

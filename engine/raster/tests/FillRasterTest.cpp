@@ -296,7 +296,7 @@ TEST_CASE("depths, blends and clip masks", "[engine][raster][fill]") {
     CHECK_FALSE(raster.SetMask(&wrong.buffer));
     CHECK_FALSE(raster.SetMask(&plain.buffer));  // not 8 bits deep
     raster.colour = colour;
-    raster.SetBlend([](uint32_t s, uint32_t) -> uint32_t { return s ^ 0x00FFFFFFu; });
+    raster.SetBlend([](uint32_t s, uint32_t, int32_t, CPB_BlendRecord*) -> uint32_t { return s ^ 0x00FFFFFFu; });
     REQUIRE(fill(&raster, {shape}));
     CHECK(target.At32(6, 5) == (colour ^ 0x00FFFFFFu));
   }
