@@ -92,3 +92,45 @@ TEST_CASE("the Hermite spline interpolates with three-point and natural slopes",
     for (float x = 0; x < xs.back(); x += 0.37f) CHECK(line.Evaluate(x) == Approx(3 * x + 1));
   }
 }
+
+#include "engine/geometry/BTCBSpline.h"
+
+TEST_CASE("the TCB spline", "[geometry]") {
+  const float t[3] = {0, 10, 20}, v[3] = {0, 10, 0};
+  BTCBSpline loose(t, v, 3, 0, 0, 0, false, 0, 0, false, 0, 0);
+  BTCBSpline eased(t, v, 3, 1, 0, 0, false, 0, 0, false, 0, 0);
+  struct Case {
+    float time, loose, eased;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{5, 6.25f, 5}, Case{10, 10, 10}, Case{20, 0, 0},
+                        Case{-1, 0, 0}, Case{21, 0, 0}}) {
+    INFO(c.time);
+    CHECK(loose.Evaluate(c.time) == Approx(c.loose));
+    CHECK(eased.Evaluate(c.time) == Approx(c.eased));
+  }
+  const float one = 3;
+  BTCBSpline single(&t[1], &one, 1, 0, 0, 0, false, 0, 0, false, 0, 0);
+  CHECK(single.Evaluate(10) == 3);
+  CHECK(single.Evaluate(11) == 0);
+  BTCBSpline withEnd(t, v, 3, 0, 0, 0, false, 0, 0, true, 30, 10);
+  CHECK(withEnd.Evaluate(15) != loose.Evaluate(15));  // the incoming tangent at the last key
+  CHECK(withEnd.Evaluate(25) == 0);                    // no segment beyond it
+  float offset = 0;
+  CHECK(withEnd.LocateSegment(12, &offset) == 2);
+  CHECK(offset == 2);
+  CHECK(withEnd.LocateSegment(30, &offset) == -1);
+
+  BTCBSpline edited(t, v, 3, 0, 0, 0, false, 0, 0, false, 0, 0);
+  edited.SetAllKeys(1, 0, 0);
+  CHECK(edited.Evaluate(5) == Approx(6.25f));
+  edited.RecomputeSegment(0);
+  CHECK(edited.Evaluate(5) == Approx(5));
+  CHECK(edited.Evaluate(15) == Approx(loose.Evaluate(15)));
+  float handles[6];
+  CHECK(loose.ExportHandles(handles) == 2);
+  CHECK(handles[0] == 0);
+  CHECK(handles[1] == Approx(10 / 3.0f));
+  BTCBSpline empty;
+  CHECK(empty.Evaluate(0) == 0);
+  CHECK(empty.ExportHandles(handles) == 0);
+}
