@@ -51,31 +51,11 @@ uint64_t hash_cell(int64_t x, int64_t y, int64_t z) {
   return h ^ (h >> 31);
 }
 
-}  // namespace
-
-int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int32_t* remap) {
-  if (!geom) return -1;
-  GEOM& g = *geom;
-  const int32_t n = g.numbVerts > 0 && g.verts ? g.numbVerts : 0;
-  const float t = GEOM_GetWeldTolerance();
-  std::vector<WeldItem> items;
-  std::vector<int32_t> order, target;
-  try {
-    items.resize(static_cast<size_t>(n));
-    order.resize(static_cast<size_t>(n));
-    target.resize(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    return -2;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    WeldItem& w = items[static_cast<size_t>(i)];
-    w.p[0] = g.verts[i].x;
-    w.p[1] = g.verts[i].y;
-    w.p[2] = g.verts[i].z;
-    for (int k = 0; k < 3; ++k) w.key[k] = key ? (&key[i].x)[k] : 0.0f;
-    w.index = w.target = i;
-    order[static_cast<size_t>(i)] = i;
-  }
+// Tolerance above 0: each vertex, in x order, takes the target of the last earlier vertex it
+// matches; false when the working arrays cannot be allocated.
+bool weld_by_grid(std::vector<WeldItem>& items, std::vector<int32_t>& order, float t,
+                  bool withKey) {
+  const int32_t n = static_cast<int32_t>(items.size());
   // x order (NaN last, ties by index); each vertex takes the target of the last earlier vertex
   // in that order that it matches. A grid of tolerance-sized cells finds the candidates, so the
   // cost does not grow with the number of vertices sharing an x value.
@@ -94,10 +74,10 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
     next.assign(static_cast<size_t>(n), -1);
     rank.assign(static_cast<size_t>(n), 0);
   } catch (const std::bad_alloc&) {
-    return -2;
+    return false;
   }
   for (int32_t r = 0; r < n; ++r) rank[static_cast<size_t>(order[static_cast<size_t>(r)])] = r;
-  const int reach = t > 0 ? 1 : 0;
+  const int reach = 1;  // a match lies within one cell
   for (int32_t r = 0; r < n; ++r) {
     const int32_t b = order[static_cast<size_t>(r)];
     WeldItem& wb = items[static_cast<size_t>(b)];
@@ -115,7 +95,7 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
           for (int32_t a = head[s]; a >= 0; a = next[static_cast<size_t>(a)]) {
             if (best >= 0 && rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(best)])
               break;
-            if (within(items[static_cast<size_t>(a)], wb, t, key != nullptr)) {
+            if (within(items[static_cast<size_t>(a)], wb, t, withKey)) {
               best = a;
               break;
             }
@@ -125,6 +105,66 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
     const size_t s = hash_cell(cx, cy, cz) & (slots - 1);
     next[static_cast<size_t>(b)] = head[s];
     head[s] = b;
+  }
+  return true;
+}
+
+}  // namespace
+
+int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int32_t* remap) {
+  if (!geom) return -1;
+  GEOM& g = *geom;
+  const int32_t n = g.numbVerts > 0 && g.verts ? g.numbVerts : 0;
+  const float t = GEOM_GetWeldTolerance();
+  std::vector<WeldItem> items;
+  std::vector<int32_t> order, target;
+  try {
+    items.resize(static_cast<size_t>(n));
+    if (t > 0) order.resize(static_cast<size_t>(n));
+    target.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    WeldItem& w = items[static_cast<size_t>(i)];
+    w.p[0] = g.verts[i].x;
+    w.p[1] = g.verts[i].y;
+    w.p[2] = g.verts[i].z;
+    for (int k = 0; k < 3; ++k) w.key[k] = key ? (&key[i].x)[k] : 0.0f;
+    w.index = w.target = i;
+    if (t > 0) order[static_cast<size_t>(i)] = i;
+  }
+  if (t <= 0) {
+    // Tolerance 0 matches equal values only: in x order with ties by index, every vertex of an
+    // equal group takes the group's first index, which one hash look-up per vertex finds.
+    size_t slots = 16;
+    while (slots < 2 * static_cast<size_t>(n)) slots *= 2;
+    std::vector<int32_t> table;
+    try {
+      table.assign(slots, -1);
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      WeldItem& w = items[static_cast<size_t>(i)];
+      bool finite = true;
+      for (float c : w.p) finite = finite && std::isfinite(c);
+      if (!finite) continue;
+      size_t s = hash_cell(cell_of(w.p[0], 0), cell_of(w.p[1], 0), cell_of(w.p[2], 0)) & (slots - 1);
+      for (;; s = (s + 1) & (slots - 1)) {
+        const int32_t a = table[s];
+        if (a < 0) {
+          table[s] = i;
+          break;
+        }
+        if (within(items[static_cast<size_t>(a)], w, 0, key != nullptr)) {
+          w.target = a;
+          break;
+        }
+      }
+    }
+  } else {
+    if (!weld_by_grid(items, order, t, key != nullptr)) return -2;
   }
   for (int32_t i = 0; i < n; ++i) target[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].target;
 
@@ -258,7 +298,7 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
   }
   bool ok = true;
   std::vector<VERTEX> points;
-  std::vector<int32_t> vs, ns, ts, live;
+  std::vector<int32_t> vs, ns, ts, live, rest, pv, pn, pt;
   std::vector<uint32_t> groups(static_cast<size_t>(GroupWords()));
   int64_t budget = 200000000;  // ear-test work before cuts fall back to the first convex corner
   for (int32_t e = 0; e < numbElems && ok; ++e) {
@@ -290,7 +330,6 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
     BPolygonNormal(points.data(), n, &normal, true);
     const VERTEX record = records && *records ? (*records)[e] : VERTEX(0, 0, 0);
     // Appends the piece made of the given polygon positions.
-    std::vector<int32_t> pv, pn, pt;
     auto add_piece = [&](const int32_t* at, int32_t count) {
       pv.clear();
       pn.clear();
@@ -314,7 +353,7 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
       const int32_t j = pick_corner(points, live, normal, &budget);
       if (j < 0) continue;
       const int32_t tri[3] = {j, (j + 1) % n, (j + 2) % n};
-      std::vector<int32_t> rest;
+      rest.clear();
       for (int32_t i = 0; i < n - 1; ++i) rest.push_back((j + 2 + i) % n);
       ok = add_piece(tri, 3) && add_piece(rest.data(), n - 1);
     } else {
