@@ -111,29 +111,12 @@ double BTableRandomRange(double a, double b) { return a + BTableRandom() * (b - 
 // Geometric tests and measures
 // ============================================================================================
 
+float BLength3(const float a[3]) { return std::sqrt(BDot3(a, a)); }
+
 namespace {
 
-float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void sub3(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[0] - b[0];
-  out[1] = a[1] - b[1];
-  out[2] = a[2] - b[2];
-}
-
-void cross3(const float a[3], const float b[3], float out[3]) {
-  const float x = a[1] * b[2] - a[2] * b[1];
-  const float y = a[2] * b[0] - a[0] * b[2];
-  const float z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-}
-
-float length3(const float a[3]) { return std::sqrt(dot3(a, a)); }
-
 void normalize3(float v[3]) {
-  const float len = length3(v);
+  const float len = BLength3(v);
   if (len > 0) {
     v[0] /= len;
     v[1] /= len;
@@ -154,12 +137,12 @@ int dominant_axis(const float n[3]) {
 bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
                     float out[3]) {
   float u[3], w[3];
-  sub3(p1, p0, u);
+  BSub3(p1, p0, u);
   normalize3(u);
   // The vector to the centre keeps its length: the hit lies at distance t - sqrt(q) along u.
-  sub3(centre, p0, w);
-  const float t = dot3(w, u);
-  const float q = radius * radius - (dot3(w, w) - t * t);
+  BSub3(centre, p0, w);
+  const float t = BDot3(w, u);
+  const float q = radius * radius - (BDot3(w, w) - t * t);
   if (q < 0) return false;
   const float s = t - std::sqrt(q);
   for (int i = 0; i < 3; ++i) out[i] = p0[i] + s * u[i];
@@ -178,10 +161,10 @@ int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3,
 
 int BPlaneSegmentHit(const float plane[4], const float p[3], const float q[3], float out[3]) {
   float pq[3];
-  sub3(q, p, pq);
-  const float denom = dot3(plane, pq);
+  BSub3(q, p, pq);
+  const float denom = BDot3(plane, pq);
   if (std::fabs(denom) < 1e-5f) return 0;
-  const float t = -(dot3(plane, p) + plane[3]) / denom;
+  const float t = -(BDot3(plane, p) + plane[3]) / denom;
   for (int i = 0; i < 3; ++i) out[i] = p[i] + t * pq[i];
   return 1;
 }
@@ -239,8 +222,8 @@ int BSegmentHitsPolygon(const float p[3], const float q[3], const float* polygon
 
 void BPerpendicular(const float a[3], const float b[3], float out[3], float scale) {
   float d[3];
-  sub3(b, a, d);
-  const float len = length3(d);
+  BSub3(b, a, d);
+  const float len = BLength3(d);
   float u[3] = {d[0], d[1], d[2]};
   normalize3(u);
   const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
@@ -251,7 +234,7 @@ void BPerpendicular(const float a[3], const float b[3], float out[3], float scal
     axis[1] = 1;
   else
     axis[0] = 1;
-  cross3(u, axis, out);
+  BCross3(u, axis, out);
   for (int i = 0; i < 3; ++i) out[i] *= len * scale;
 }
 
@@ -268,7 +251,7 @@ float BPolygonArea(int32_t count, const float* points, const float normal[3]) {
   }
   const float component = normal[drop];
   if (component == 0) return 0;
-  return static_cast<float>(std::fabs(twice) * length3(normal) / (2 * std::fabs(component)));
+  return static_cast<float>(std::fabs(twice) * BLength3(normal) / (2 * std::fabs(component)));
 }
 
 float BHeronArea(float a, float b, float c) {
@@ -283,10 +266,10 @@ float BDistance2D(float x1, float y1, float x2, float y2) {
 
 float BTriangleArea(const float p0[3], const float p1[3], const float p2[3]) {
   float e1[3], e2[3], c[3];
-  sub3(p1, p0, e1);
-  sub3(p2, p0, e2);
-  cross3(e1, e2, c);
-  return length3(c) / 2;
+  BSub3(p1, p0, e1);
+  BSub3(p2, p0, e2);
+  BCross3(e1, e2, c);
+  return BLength3(c) / 2;
 }
 
 void BBarycentricFromAreas(const float t[9], const float p[3], float out[3]) {
@@ -352,7 +335,7 @@ void BNewellPlane(const float* points, int32_t count, float out[4]) {
   out[0] = n[0];
   out[1] = n[1];
   out[2] = n[2];
-  out[3] = count > 0 ? -dot3(n, sum) / static_cast<float>(count) : 0;
+  out[3] = count > 0 ? -BDot3(n, sum) / static_cast<float>(count) : 0;
 }
 
 double BMax3(double a, double b, double c) { return std::max(a, std::max(b, c)); }

@@ -25,6 +25,26 @@ double BRandomRange(double a, double b);
 double BTableRandom();
 double BTableRandomRange(double a, double b);
 
+// ---- Three-component float vectors
+inline float BDot3(const float a[3], const float b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void BSub3(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[0] - b[0];
+  out[1] = a[1] - b[1];
+  out[2] = a[2] - b[2];
+}
+// out may be a or b.
+inline void BCross3(const float a[3], const float b[3], float out[3]) {
+  const float x = a[1] * b[2] - a[2] * b[1];
+  const float y = a[2] * b[0] - a[0] * b[2];
+  const float z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
+float BLength3(const float a[3]);
+
 // ---- Geometric tests and measures
 bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
                     float out[3]);

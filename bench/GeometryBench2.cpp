@@ -117,8 +117,10 @@ GEOM* quad_mesh(const std::vector<VERTEX>& corners) {
   return g;
 }
 
+// Arguments: triangles, and 1 to split the welded quads into triangles as well.
 void BM_WeldSplit_Kivo(benchmark::State& state) {
   const auto corners = quad_corners(state.range(0));
+  const bool split = state.range(1) != 0;
   const float saved = GEOM_GetWeldTolerance();
   GEOM_SetWeldTolerance(0);
   for (auto _ : state) {
@@ -126,24 +128,7 @@ void BM_WeldSplit_Kivo(benchmark::State& state) {
     GEOM* g = quad_mesh(corners);
     state.ResumeTiming();
     GEOM_WeldVertices(g, nullptr, nullptr, nullptr);
-    g->SplitPolygons(3, nullptr);
-    state.PauseTiming();
-    GEOM_Delete(g);
-    state.ResumeTiming();
-  }
-  GEOM_SetWeldTolerance(saved);
-  state.SetComplexityN(state.range(0));
-}
-
-void BM_WeldOnly_Kivo(benchmark::State& state) {
-  const auto corners = quad_corners(state.range(0));
-  const float saved = GEOM_GetWeldTolerance();
-  GEOM_SetWeldTolerance(0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    GEOM* g = quad_mesh(corners);
-    state.ResumeTiming();
-    GEOM_WeldVertices(g, nullptr, nullptr, nullptr);
+    if (split) g->SplitPolygons(3, nullptr);
     state.PauseTiming();
     GEOM_Delete(g);
     state.ResumeTiming();
@@ -164,8 +149,9 @@ void BM_Weld_MeshoptRemap(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_WeldSplit_Kivo)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_WeldOnly_Kivo)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_WeldSplit_Kivo)
+    ->ArgsProduct({benchmark::CreateRange(1 << 14, 1 << 20, 4), {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Weld_MeshoptRemap)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 }  // namespace

@@ -5,25 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/BMath.h"
 #include "engine/geometry/BTriangleIntersect.h"
 #include "engine/geometry/GEOM.h"
 
-namespace {
-
-float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-void sub3(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[0] - b[0];
-  out[1] = a[1] - b[1];
-  out[2] = a[2] - b[2];
-}
-void cross3(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-float length3(const float a[3]) { return std::sqrt(dot3(a, a)); }
-
-}  // namespace
 
 // ============================================================================================
 // BTriangleSet
@@ -105,19 +90,19 @@ namespace {
 // Moller-Trumbore: the ray parameter of the hit, or -1.
 float ray_triangle(const float o[3], const float d[3], const float c[9]) {
   float e1[3], e2[3], pv[3], tv[3], qv[3];
-  sub3(c + 3, c, e1);
-  sub3(c + 6, c, e2);
-  cross3(d, e2, pv);
-  const float det = dot3(e1, pv);
+  BSub3(c + 3, c, e1);
+  BSub3(c + 6, c, e2);
+  BCross3(d, e2, pv);
+  const float det = BDot3(e1, pv);
   if (std::fabs(det) < 1e-12f) return -1;
   const float inv = 1 / det;
-  sub3(o, c, tv);
-  const float u = dot3(tv, pv) * inv;
+  BSub3(o, c, tv);
+  const float u = BDot3(tv, pv) * inv;
   if (u < 0 || u > 1) return -1;
-  cross3(tv, e1, qv);
-  const float v = dot3(d, qv) * inv;
+  BCross3(tv, e1, qv);
+  const float v = BDot3(d, qv) * inv;
   if (v < 0 || u + v > 1) return -1;
-  const float t = dot3(e2, qv) * inv;
+  const float t = BDot3(e2, qv) * inv;
   return t >= 0 ? t : -1;
 }
 }  // namespace
@@ -145,7 +130,7 @@ int32_t BTriangleSet::RayNearest(const float origin[3], const float direction[3]
       bestT = t;
     }
   }
-  if (distance) *distance = best < 0 ? -1 : bestT * length3(direction);
+  if (distance) *distance = best < 0 ? -1 : bestT * BLength3(direction);
   return best;
 }
 
@@ -155,40 +140,40 @@ void BTriangleSet::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id
   if (!result || !fFaces || !fVertices2) return;
   const float d[3] = {current[0] - previous[0], current[1] - previous[1],
                       current[2] - previous[2]};
-  const bool moving = dot3(d, d) > 0;
+  const bool moving = BDot3(d, d) > 0;
   for (int32_t i = 0; i < fFaceCount; ++i) {
     float c[9];
     Corners(i, false, c);
     float e1[3], e2[3], n[3];
-    sub3(c + 3, c, e1);
-    sub3(c + 6, c, e2);
-    cross3(e1, e2, n);
-    const float area2 = dot3(n, n);
+    BSub3(c + 3, c, e1);
+    BSub3(c + 6, c, e2);
+    BCross3(e1, e2, n);
+    const float area2 = BDot3(n, n);
     if (area2 <= 0) continue;
     float t = 0, hit[3];
     if (moving) {
-      const float denom = dot3(n, d);
+      const float denom = BDot3(n, d);
       if (denom == 0) continue;
       float w[3];
-      sub3(c, previous, w);
-      t = dot3(n, w) / denom;
+      BSub3(c, previous, w);
+      t = BDot3(n, w) / denom;
       if (t < 0 || t > 1) continue;
       for (int k = 0; k < 3; ++k) hit[k] = previous[k] + t * d[k];
     } else {
       float w[3];
-      sub3(current, c, w);
-      const float distance = dot3(n, w) / std::sqrt(area2);
+      BSub3(current, c, w);
+      const float distance = BDot3(n, w) / std::sqrt(area2);
       if (std::fabs(distance) > 1e-4f) continue;
       const float len = std::sqrt(area2);
       for (int k = 0; k < 3; ++k) hit[k] = current[k] - distance * n[k] / len;
     }
     // Barycentric position of the hit: inside when u, v >= 0 and u + v <= 1.
     float h[3];
-    sub3(hit, c, h);
+    BSub3(hit, c, h);
     float c1[3], c2[3];
-    cross3(h, e2, c1);
-    cross3(e1, h, c2);
-    const float u = dot3(c1, n) / area2, v = dot3(c2, n) / area2;
+    BCross3(h, e2, c1);
+    BCross3(e1, h, c2);
+    const float u = BDot3(c1, n) / area2, v = BDot3(c2, n) / area2;
     if (u < -1e-6f || v < -1e-6f || u + v > 1 + 1e-6f) continue;
     result->contacts.push_back(BPointContact{id1, id2, i, fId, id3, id4, t, u, v});
     if (result->mode == 0) return;
@@ -461,37 +446,37 @@ void BTriangleSet::SegmentContacts(BContactList* list, int32_t query, int32_t ob
                                    int32_t tag2) const {
   if (!list || !fVertices2) return;
   float dir[3];
-  sub3(end, start, dir);
+  BSub3(end, start, dir);
   for (int32_t i = 0; i < fFaceCount; ++i) {
     const BTriangleFace& f = fFaces[i];
     const float* a = fVertices2 + 3 * static_cast<int64_t>(f.v[0]);
     const float* b = fVertices2 + 3 * static_cast<int64_t>(f.v[1]);
     const float* c = fVertices2 + 3 * static_cast<int64_t>(f.v[2]);
     float ab[3], ac[3], n[3];
-    sub3(b, a, ab);
-    sub3(c, a, ac);
-    cross3(ab, ac, n);
-    const float d = -dot3(n, a);
-    const float dS = dot3(n, start) + d, dE = dot3(n, end) + d;
+    BSub3(b, a, ab);
+    BSub3(c, a, ac);
+    BCross3(ab, ac, n);
+    const float d = -BDot3(n, a);
+    const float dS = BDot3(n, start) + d, dE = BDot3(n, end) + d;
     if (dS * dE > 0 || (dS == 0 && dE == 0)) continue;
-    const float len = length3(n);
+    const float len = BLength3(n);
     if (len > 0)
       for (float& x : n) x /= len;
-    const float k = dot3(dir, n);
+    const float k = BDot3(dir, n);
     if (std::fabs(k) < 1e-7f) continue;
     float sa[3];
-    sub3(start, a, sa);
-    const float t = -dot3(sa, n) / k;
+    BSub3(start, a, sa);
+    const float t = -BDot3(sa, n) / k;
     if (t < -1e-7f || t > 1.0000001f) continue;
     const float p[3] = {start[0] + t * dir[0], start[1] + t * dir[1], start[2] + t * dir[2]};
     const float* corners[4] = {a, b, c, a};
     bool inside = true;
     for (int e = 0; e < 3 && inside; ++e) {
       float edge[3], rel[3], x[3];
-      sub3(corners[e + 1], corners[e], edge);
-      sub3(p, corners[e], rel);
-      cross3(edge, rel, x);
-      inside = dot3(x, n) >= -1e-7f;
+      BSub3(corners[e + 1], corners[e], edge);
+      BSub3(p, corners[e], rel);
+      BCross3(edge, rel, x);
+      inside = BDot3(x, n) >= -1e-7f;
     }
     if (!inside) continue;
     try {
