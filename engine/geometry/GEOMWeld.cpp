@@ -116,24 +116,13 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
   GEOM& g = *geom;
   const int32_t n = g.numbVerts > 0 && g.verts ? g.numbVerts : 0;
   const float t = GEOM_GetWeldTolerance();
-  std::vector<WeldItem> items;
-  std::vector<int32_t> order, target;
+  std::vector<int32_t> target;
   try {
-    items.resize(static_cast<size_t>(n));
-    if (t > 0) order.resize(static_cast<size_t>(n));
     target.resize(static_cast<size_t>(n));
   } catch (const std::bad_alloc&) {
     return -2;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    WeldItem& w = items[static_cast<size_t>(i)];
-    w.p[0] = g.verts[i].x;
-    w.p[1] = g.verts[i].y;
-    w.p[2] = g.verts[i].z;
-    for (int k = 0; k < 3; ++k) w.key[k] = key ? (&key[i].x)[k] : 0.0f;
-    w.index = w.target = i;
-    if (t > 0) order[static_cast<size_t>(i)] = i;
-  }
+  for (int32_t i = 0; i < n; ++i) target[static_cast<size_t>(i)] = i;
   if (t <= 0) {
     // Tolerance 0 matches equal values only: in x order with ties by index, every vertex of an
     // equal group takes the group's first index, which one hash look-up per vertex finds.
@@ -145,28 +134,48 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
     } catch (const std::bad_alloc&) {
       return -2;
     }
+    auto same = [&](int32_t a, int32_t b) {
+      const VERTEX &p = g.verts[a], &q = g.verts[b];
+      if (!(p.x == q.x && p.y == q.y && p.z == q.z)) return false;
+      return !key || (key[a].x == key[b].x && key[a].y == key[b].y && key[a].z == key[b].z);
+    };
     for (int32_t i = 0; i < n; ++i) {
-      WeldItem& w = items[static_cast<size_t>(i)];
-      bool finite = true;
-      for (float c : w.p) finite = finite && std::isfinite(c);
-      if (!finite) continue;
-      size_t s = hash_cell(cell_of(w.p[0], 0), cell_of(w.p[1], 0), cell_of(w.p[2], 0)) & (slots - 1);
-      for (;; s = (s + 1) & (slots - 1)) {
+      const VERTEX& v = g.verts[i];
+      if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) continue;
+      for (size_t s = hash_cell(cell_of(v.x, 0), cell_of(v.y, 0), cell_of(v.z, 0)) & (slots - 1);;
+           s = (s + 1) & (slots - 1)) {
         const int32_t a = table[s];
         if (a < 0) {
           table[s] = i;
           break;
         }
-        if (within(items[static_cast<size_t>(a)], w, 0, key != nullptr)) {
-          w.target = a;
+        if (same(a, i)) {
+          target[static_cast<size_t>(i)] = a;
           break;
         }
       }
     }
   } else {
+    std::vector<WeldItem> items;
+    std::vector<int32_t> order;
+    try {
+      items.resize(static_cast<size_t>(n));
+      order.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return -2;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      WeldItem& w = items[static_cast<size_t>(i)];
+      w.p[0] = g.verts[i].x;
+      w.p[1] = g.verts[i].y;
+      w.p[2] = g.verts[i].z;
+      for (int k = 0; k < 3; ++k) w.key[k] = key ? (&key[i].x)[k] : 0.0f;
+      w.index = w.target = i;
+      order[static_cast<size_t>(i)] = i;
+    }
     if (!weld_by_grid(items, order, t, key != nullptr)) return -2;
+    for (int32_t i = 0; i < n; ++i) target[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].target;
   }
-  for (int32_t i = 0; i < n; ++i) target[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].target;
 
   int32_t word = 0;
   const uint32_t mask = groupName ? GEOM_FindGroupBit(&g, groupName, &word) : 0;

@@ -75,7 +75,7 @@ TEST_CASE("merging binds materials by engine material and renames clashes", "[ge
     // Each input also carries the "Preview" material of a built mesh? Only the named one here.
     CHECK(material_names(*m.geom) == c.expected);
     for (size_t e = 0; e < c.elementMaterials.size(); ++e)
-      CHECK(m.geom->Element(e)->material == c.elementMaterials[e]);
+      CHECK(+m.geom->Element(e)->material == c.elementMaterials[e]);
   }
 
   SECTION("a material asking for it takes the number itself") {

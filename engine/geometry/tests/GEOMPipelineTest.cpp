@@ -78,7 +78,7 @@ TEST_CASE("parts merge back, weld, split into triangles and write as OBJ", "[geo
   REQUIRE(back);
   CHECK(back->numbVerts == 8);
   CHECK(back->numbElems == 12);
-  for (int32_t e = 0; e < back->numbElems; ++e) CHECK(back->Element(e)->count == 3);
+  for (int32_t e = 0; e < back->numbElems; ++e) CHECK(+back->Element(e)->count == 3);
 
   if (run("command -v assimp").find("assimp") == std::string::npos) return;
   // assimp reads it as twelve triangles.
