@@ -1,11 +1,10 @@
 // Engine geometry at scale: k-nearest queries of the point tree beside nanoflann, and welding
 // plus splitting a merged mesh beside meshoptimizer's vertex remap, with complexity runs.
 #include <benchmark/benchmark.h>
-
 #include <meshoptimizer.h>
-#include <nanoflann.hpp>
 
 #include <cstdint>
+#include <nanoflann.hpp>
 #include <random>
 #include <vector>
 
@@ -80,8 +79,16 @@ void BM_Knn4_Nanoflann(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
-BENCHMARK(BM_Knn4_Kivo)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_Knn4_Nanoflann)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_Knn4_Kivo)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_Knn4_Nanoflann)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 // ---- welding and splitting a merged mesh of n triangles -------------------------------------
 
@@ -141,9 +148,8 @@ void BM_Weld_MeshoptRemap(benchmark::State& state) {
   const auto corners = quad_corners(state.range(0));
   std::vector<unsigned int> remap(corners.size());
   for (auto _ : state) {
-    const size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, corners.size(),
-                                                      corners.data(), corners.size(),
-                                                      sizeof(VERTEX));
+    const size_t unique = meshopt_generateVertexRemap(
+        remap.data(), nullptr, corners.size(), corners.data(), corners.size(), sizeof(VERTEX));
     benchmark::DoNotOptimize(unique);
   }
   state.SetComplexityN(state.range(0));
@@ -152,6 +158,10 @@ void BM_Weld_MeshoptRemap(benchmark::State& state) {
 BENCHMARK(BM_WeldSplit_Kivo)
     ->ArgsProduct({benchmark::CreateRange(1 << 14, 1 << 20, 4), {0, 1}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Weld_MeshoptRemap)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Weld_MeshoptRemap)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -25,9 +25,9 @@ void BVertexArrayAccumulate(VERTEX* a, const VERTEX* b, int32_t count, float s) 
   }
 }
 
-bool BIntegrateRK4(const VERTEX* x, VERTEX* newState, VERTEX* first, VERTEX* second,
-                   int32_t count, float h, BDerivativeFunc derivative,
-                   BConstraintFunc constraint, void* user, int32_t final) {
+bool BIntegrateRK4(const VERTEX* x, VERTEX* newState, VERTEX* first, VERTEX* second, int32_t count,
+                   float h, BDerivativeFunc derivative, BConstraintFunc constraint, void* user,
+                   int32_t final) {
   if (!derivative) return false;
   if (count < 0) count = 0;
   std::vector<VERTEX> t, d1, d2;

@@ -14,7 +14,9 @@ void BRandom::Seed(int32_t value) {
   fSeed = value;
 }
 
-void BRandom::SeedFromClock() { Seed(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)))); }
+void BRandom::SeedFromClock() {
+  Seed(static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr))));
+}
 
 uint32_t BRandom::Next(uint32_t range) {
   if (range == 0) return 0;

@@ -159,8 +159,7 @@ void BSampledCurve::Refine(int32_t k, const Point4Struct& a, const Point4Struct&
   const double r = BRandomNext();
   const double tm = a.w + (b.w - a.w) * (r / 32767 * 0.1 + 0.45);
   const Point4Struct m = PositionOnSegment(k, tm);
-  if (depth < kMaxRefineDepth &&
-      !(PointLineDistanceSquared(xyz(m), xyz(a), xyz(b)) < tolerance)) {
+  if (depth < kMaxRefineDepth && !(PointLineDistanceSquared(xyz(m), xyz(a), xyz(b)) < tolerance)) {
     Refine(k, a, m, depth + 1);
     Refine(k, m, b, depth + 1);
     return;
@@ -207,8 +206,8 @@ void BSampledCurve::ComputeLengths() {
   if (n < 2) return;
   samples[0].w = 0;
   for (int64_t i = 1; i < n; ++i)
-    samples[i].w = samples[i - 1].w +
-                   Point3Length(Point3Difference(xyz(samples[i]), xyz(samples[i - 1])));
+    samples[i].w =
+        samples[i - 1].w + Point3Length(Point3Difference(xyz(samples[i]), xyz(samples[i - 1])));
   length = samples[n - 1].w;
 }
 

@@ -272,10 +272,11 @@ void BAcmSpline::Prepare() {
   // The coefficients are those of tension 1; other tensions apply at evaluation only.
   const float sigma = 1.0f * static_cast<float>(n - 1) / (x[n - 1] - x[0]);
   const float h1 = x[1] - x[0], h12 = x[2] - x[0], h2 = x[2] - x[1];
-  const float first = -(h12 + h1) / (h12 * h1) * y[0] + h12 / (h1 * h2) * y[1] - h1 / (h12 * h2) * y[2];
+  const float first =
+      -(h12 + h1) / (h12 * h1) * y[0] + h12 / (h1 * h2) * y[1] - h1 / (h12 * h2) * y[2];
   const float hn = x[n - 1] - x[n - 2], hnn = x[n - 1] - x[n - 3], hm = x[n - 2] - x[n - 3];
-  const float last = (hnn + hn) / (hnn * hn) * y[n - 1] - hnn / (hn * hm) * y[n - 2] +
-                     hn / (hnn * hm) * y[n - 3];
+  const float last =
+      (hnn + hn) / (hnn * hn) * y[n - 1] - hnn / (hn * hm) * y[n - 2] + hn / (hnn * hm) * y[n - 3];
   float* yp = fYp.data();
   float* temp = fTemp.data();
   Hyperbolic prev = hyperbolic(sigma, h1);

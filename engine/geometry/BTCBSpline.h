@@ -37,6 +37,6 @@ class BTCBSpline {
   int32_t Keys() const { return static_cast<int32_t>(fTimes.size()) - 2; }
 
   std::vector<float> fTension, fContinuity, fBias;
-  std::vector<float> fD, fC, fB, fA;  // per segment 1 .. n - 1 (index 0 unused)
+  std::vector<float> fD, fC, fB, fA;   // per segment 1 .. n - 1 (index 0 unused)
   std::vector<float> fValues, fTimes;  // entries 0 .. n + 1
 };

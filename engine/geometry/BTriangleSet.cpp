@@ -9,7 +9,6 @@
 #include "engine/geometry/BTriangleIntersect.h"
 #include "engine/geometry/GEOM.h"
 
-
 // ============================================================================================
 // BTriangleSet
 // ============================================================================================
@@ -138,8 +137,7 @@ void BTriangleSet::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id
                               const float current[3], const float previous[3], int32_t id3,
                               int32_t id4) const {
   if (!result || !fFaces || !fVertices2) return;
-  const float d[3] = {current[0] - previous[0], current[1] - previous[1],
-                      current[2] - previous[2]};
+  const float d[3] = {current[0] - previous[0], current[1] - previous[1], current[2] - previous[2]};
   const bool moving = BDot3(d, d) > 0;
   for (int32_t i = 0; i < fFaceCount; ++i) {
     float c[9];
@@ -392,8 +390,7 @@ bool BTriangleSet::FirstHit(const float origin[3], const float direction[3], int
   return false;
 }
 
-bool BTriangleSet::CachedHit(const float origin[3], const float direction[3],
-                             int32_t query) const {
+bool BTriangleSet::CachedHit(const float origin[3], const float direction[3], int32_t query) const {
   const BTriangleSet* root = Root();
   const std::vector<int32_t>& cache = root->fHitCache;
   if (query < 0 || static_cast<size_t>(query) >= cache.size() || !fVertices1) return false;
@@ -411,16 +408,15 @@ bool BTriangleSet::CachedHit(const float origin[3], const float direction[3],
   return false;
 }
 
-int32_t BTriangleSet::NearestHit(const float origin[3], const float direction[3],
-                                 float* t) const {
+int32_t BTriangleSet::NearestHit(const float origin[3], const float direction[3], float* t) const {
   int32_t best = -1;
   float bestT = -1.0f;
   for (int32_t i = 0; i < fFaceCount && fVertices2; ++i) {
     const BTriangleFace& f = fFaces[i];
-    const float hit = BRayTriangleParam(
-        reinterpret_cast<const VERTEX*>(origin), reinterpret_cast<const VERTEX*>(direction),
-        vertex_at(fVertices2, f.v[0]), vertex_at(fVertices2, f.v[1]),
-        vertex_at(fVertices2, f.v[2]));
+    const float hit =
+        BRayTriangleParam(reinterpret_cast<const VERTEX*>(origin),
+                          reinterpret_cast<const VERTEX*>(direction), vertex_at(fVertices2, f.v[0]),
+                          vertex_at(fVertices2, f.v[1]), vertex_at(fVertices2, f.v[2]));
     if (hit > 1e-4f && (best < 0 || hit < bestT)) {
       best = f.tag1;
       bestT = hit;

@@ -9,7 +9,7 @@
 
 struct BTriangleFace {
   int32_t id;
-  int32_t v[3];  // vertex indices
+  int32_t v[3];     // vertex indices
   int32_t tag0;     // the source element (polygon); carried into collision pairs
   int32_t tag1;     // the ordinal: position in the list as built, kept when records move
   int32_t next[3];  // ordinals across edges a-b, b-c and c-a; -1 for none
@@ -42,8 +42,8 @@ struct BCollisionContact {
   int32_t polygon;  // the face's source element
   int32_t object;   // the set's id
   int32_t query;
-  float x, y, z;    // the hit point
-  float t;          // along the segment, 0 at its start, 1 at its end
+  float x, y, z;  // the hit point
+  float t;        // along the segment, 0 at its start, 1 at its end
 };
 static_assert(sizeof(BCollisionContact) == 36, "contact records are nine 32-bit values");
 
@@ -53,7 +53,7 @@ struct BContactList {
 };
 
 struct BEdgeEntry {
-  int32_t low, high;     // vertex indices, low <= high; low -1 marks an empty entry
+  int32_t low, high;      // vertex indices, low <= high; low -1 marks an empty entry
   int32_t first, second;  // the first two faces on the edge, -1 for none
 };
 
@@ -90,8 +90,8 @@ class BTriangleSet {
   void Init(int32_t id, float* firstVertices, float* secondVertices, BTriangleFace* faces,
             int32_t firstFace, int32_t faceCount);
   // Takes owned copies of vertices and faces (as the collision code does for a mesh).
-  bool InitOwned(int32_t id, const float* vertices, int32_t vertexCount,
-                 const BTriangleFace* faces, int32_t faceCount);
+  bool InitOwned(int32_t id, const float* vertices, int32_t vertexCount, const BTriangleFace* faces,
+                 int32_t faceCount);
   // 0 without faces, -1 when the centres cannot be allocated, else 1.
   int ComputeCentres(bool useFirst);
   // Any face hit by the ray (origin, direction) with a parameter in [0, maxT].
@@ -158,7 +158,6 @@ class BTriangleSet {
   std::vector<std::vector<int32_t>> fVertexTriangles;  // per vertex, the ordinals using it
   std::vector<int32_t> fHitCache;                      // per query, the ordinal hit last or -1
 };
-
 
 class GEOM;
 

@@ -222,12 +222,12 @@ class GEOM {
   // GEOM_WeldVertices without a group, and without a remap output.
   int WeldVertices(const VERTEX* key, int32_t* remap);
   int WeldGroupVertices(const VERTEX* key, const char* groupName);
-  // Cuts faces of more than limit corners by cutting
-  // off a convex corner (points, lines and deleted elements are left alone), which for a polygon that is not convex must also be an ear, until every
-  // piece has at most limit corners; each cut appends the triangle and the rest, and marks the
-  // element deleted. records (optional, one VERTEX per element; may move) gets the cut
-  // element's record again for each piece. Polygons of more than 1,024 corners are cut into their
-  // final pieces at once, without the intermediate rests. False when an allocation failed.
+  // Cuts faces of more than limit corners (points, lines and deleted elements are left alone)
+  // by cutting off a convex corner, which for a polygon that is not convex must also be an ear,
+  // until every piece has at most limit corners; each cut appends the triangle and the rest and
+  // marks the element deleted. records (optional, one VERTEX per element; may move) gets the cut
+  // element's record again for each piece. Polygons of more than 1,024 corners are cut into
+  // their final pieces at once, without the intermediate rests. False when an allocation failed.
   bool SplitPolygons(int32_t limit, VERTEX** records);
 
   // --- groups and materials ---

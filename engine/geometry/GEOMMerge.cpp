@@ -230,8 +230,7 @@ int GEOM_Merge(int32_t n, GEOM* const* inputs, GEOM** result, VERTEX* const* ver
       dst->flags = src->flags;
       dst->smoothGroup = src->smoothGroup;
       const int64_t m = src->material < materials ? src->material : 0;
-      dst->material =
-          materials > 0 ? static_cast<uint16_t>(bindingOf[materialOffset[i] + m]) : 0;
+      dst->material = materials > 0 ? static_cast<uint16_t>(bindingOf[materialOffset[i] + m]) : 0;
       for (int32_t w = 0; w < words; ++w) GEOM_SetElementGroups(dst, w, 0);
       for (int32_t w = 0; w < in.GroupWords(); ++w) {
         const uint32_t bits = GEOM_ElementGroups(src, w);

@@ -145,7 +145,8 @@ void GEOM::MakeOrientationConsistent() {
   }
   BBitArray visited(numbElems);
   BEdgeTable edges;
-  if (!edges.Create(static_cast<int32_t>(std::min<int64_t>(2 * int64_t{numbSets} + 100, INT32_MAX))))
+  if (!edges.Create(
+          static_cast<int32_t>(std::min<int64_t>(2 * int64_t{numbSets} + 100, INT32_MAX))))
     return;
   for (int32_t j = 0; j < numbElems; ++j) {
     const HvoElement* el = Element(j);

@@ -31,8 +31,8 @@ void ring_frame(VERTEX d, VERTEX* p, VERTEX* q) {
 
 }  // namespace
 
-int GEOM_LinesToTubes(const GEOM* source, float a, float b, int32_t s, bool closeEnd,
-                      bool texture, GEOM** out, bool surface) {
+int GEOM_LinesToTubes(const GEOM* source, float a, float b, int32_t s, bool closeEnd, bool texture,
+                      GEOM** out, bool surface) {
   if (!source || !out) return -1;
   *out = nullptr;
   const GEOM& src = *source;
@@ -176,8 +176,8 @@ GEOM* GEOM_CreateSized(int32_t elements, int32_t corners, bool texture) {
   return g;
 }
 
-void GEOM_AddPolygonWithNewVertices(GEOM* geom, const VERTEX* vertices, const float* uv,
-                                    int32_t n, uint8_t kind, const VERTEX* normals) {
+void GEOM_AddPolygonWithNewVertices(GEOM* geom, const VERTEX* vertices, const float* uv, int32_t n,
+                                    uint8_t kind, const VERTEX* normals) {
   if (!geom || !vertices || n <= 0) return;
   GEOM& g = *geom;
   std::vector<int32_t> vi, ni, ti;
@@ -207,8 +207,8 @@ void GEOM_AddPolygonWithNewVertices(GEOM* geom, const VERTEX* vertices, const fl
     for (int32_t i = 0; i < n; ++i) ti[static_cast<size_t>(i)] = t->numTVerts + i;
     t->numTVerts += n;
   }
-  GEOM_AddPolygon(&g, vi.data(), n, textured ? ti.data() : nullptr, textured ? n : 0, kind,
-                  nullptr, 0, ni.data(), 0);
+  GEOM_AddPolygon(&g, vi.data(), n, textured ? ti.data() : nullptr, textured ? n : 0, kind, nullptr,
+                  0, ni.data(), 0);
 }
 
 bool GEOM_FitPlane(const VERTEX* points, int32_t count, float plane[4]) {

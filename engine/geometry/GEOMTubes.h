@@ -19,8 +19,8 @@ int GEOM_LinesToTubes(const GEOM* source, float startDiameter, float endDiameter
 GEOM* GEOM_CreateSized(int32_t elements, int32_t corners, bool texture);
 // Appends n new vertices (and normals, and texture vertices when the mesh has texture
 // coordinates) and a polygon over them; nothing when an allocation fails.
-void GEOM_AddPolygonWithNewVertices(GEOM* geom, const VERTEX* vertices, const float* uv,
-                                    int32_t n, uint8_t kind, const VERTEX* normals);
+void GEOM_AddPolygonWithNewVertices(GEOM* geom, const VERTEX* vertices, const float* uv, int32_t n,
+                                    uint8_t kind, const VERTEX* normals);
 // Least-squares plane (unit normal a, b, c and d); written only on success.
 bool GEOM_FitPlane(const VERTEX* points, int32_t count, float plane[4]);
 // The average of the points; (0, 0, 0) for none.

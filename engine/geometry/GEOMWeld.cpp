@@ -93,8 +93,7 @@ bool weld_by_grid(std::vector<WeldItem>& items, std::vector<int32_t>& order, flo
           // Chains hold every vertex hashed to the slot, latest first; the first match found in
           // a chain is the latest in x order among its cells.
           for (int32_t a = head[s]; a >= 0; a = next[static_cast<size_t>(a)]) {
-            if (best >= 0 && rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(best)])
-              break;
+            if (best >= 0 && rank[static_cast<size_t>(a)] < rank[static_cast<size_t>(best)]) break;
             if (within(items[static_cast<size_t>(a)], wb, t, withKey)) {
               best = a;
               break;
@@ -174,7 +173,8 @@ int GEOM_WeldVertices(GEOM* geom, const VERTEX* key, const char* groupName, int3
       order[static_cast<size_t>(i)] = i;
     }
     if (!weld_by_grid(items, order, t, key != nullptr)) return -2;
-    for (int32_t i = 0; i < n; ++i) target[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].target;
+    for (int32_t i = 0; i < n; ++i)
+      target[static_cast<size_t>(i)] = items[static_cast<size_t>(i)].target;
   }
 
   int32_t word = 0;
@@ -240,16 +240,19 @@ bool convex_corner(const VERTEX& p0, const VERTEX& p1, const VERTEX& p2, const V
 // Whether q lies inside or on the triangle (a, b, c) of a polygon turning around n.
 bool in_triangle(const VERTEX& q, const VERTEX& a, const VERTEX& b, const VERTEX& c,
                  const VERTEX& n) {
-  return dot(cross(minus(b, a), minus(q, a)), n) >= 0 && dot(cross(minus(c, b), minus(q, b)), n) >= 0 &&
+  return dot(cross(minus(b, a), minus(q, a)), n) >= 0 &&
+         dot(cross(minus(c, b), minus(q, b)), n) >= 0 &&
          dot(cross(minus(a, c), minus(q, c)), n) >= 0;
 }
 
 // The corner to cut among the live corners (positions into the polygon): the first convex one
 // (j = 0, 1, ...) that, unless the polygon is convex, is also an ear. -1 when none is convex.
-int32_t pick_corner(const std::vector<VERTEX>& p, const std::vector<int32_t>& live,
-                    const VERTEX& n, int64_t* budget) {
+int32_t pick_corner(const std::vector<VERTEX>& p, const std::vector<int32_t>& live, const VERTEX& n,
+                    int64_t* budget) {
   const int32_t m = static_cast<int32_t>(live.size());
-  auto P = [&](int32_t j) -> const VERTEX& { return p[static_cast<size_t>(live[static_cast<size_t>(j % m)])]; };
+  auto P = [&](int32_t j) -> const VERTEX& {
+    return p[static_cast<size_t>(live[static_cast<size_t>(j % m)])];
+  };
   bool convex = true;
   int32_t firstConvex = -1;
   for (int32_t j = 0; j < m; ++j) {
@@ -318,7 +321,8 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
     const int32_t n = el->count;
     if (el->start < 0 || static_cast<int64_t>(el->start) + n > numbSets) continue;
     const HvoElement head = *el;
-    for (int32_t w = 0; w < GroupWords(); ++w) groups[static_cast<size_t>(w)] = GEOM_ElementGroups(el, w);
+    for (int32_t w = 0; w < GroupWords(); ++w)
+      groups[static_cast<size_t>(w)] = GEOM_ElementGroups(el, w);
     const bool textured = usable && e < t->numTElems && t->tElems[e].count == n &&
                           t->tElems[e].start >= 0 &&
                           static_cast<int64_t>(t->tElems[e].start) + n <= t->numTSets;
@@ -349,8 +353,8 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
         if (textured) pt.push_back(ts[static_cast<size_t>(at[i])]);
       }
       if (!GEOM_AddPolygon(this, pv.data(), count, textured ? pt.data() : nullptr,
-                           textured ? count : 0, head.kind, groups.data(), head.material,
-                           pn.data(), head.smoothGroup))
+                           textured ? count : 0, head.kind, groups.data(), head.material, pn.data(),
+                           head.smoothGroup))
         return false;
       if (records && *records && !geom::append(*records, &record, 1)) return false;
       return true;
@@ -372,7 +376,8 @@ bool GEOM::SplitPolygons(int32_t limit, VERTEX** records) {
         const int32_t m = static_cast<int32_t>(live.size());
         const int32_t j = pick_corner(points, live, normal, &budget);
         if (j < 0) break;
-        const int32_t tri[3] = {live[static_cast<size_t>(j)], live[static_cast<size_t>((j + 1) % m)],
+        const int32_t tri[3] = {live[static_cast<size_t>(j)],
+                                live[static_cast<size_t>((j + 1) % m)],
                                 live[static_cast<size_t>((j + 2) % m)]};
         ok = add_piece(tri, 3);
         live.erase(live.begin() + (j + 1) % m);

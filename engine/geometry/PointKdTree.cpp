@@ -57,12 +57,11 @@ struct Balancer {
     const uint64_t median = n < 3 * m ? h - m + 1 : l - 1 + 2 * m;
     const float ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
     const int axis = ex > ey && ex > ez ? 0 : (ey > ez ? 1 : 2);
-    std::nth_element(points.begin() + static_cast<std::ptrdiff_t>(l),
-                     points.begin() + static_cast<std::ptrdiff_t>(median),
-                     points.begin() + static_cast<std::ptrdiff_t>(h + 1),
-                     [axis](const PointKdRecord* a, const PointKdRecord* b) {
-                       return a->p[axis] < b->p[axis];
-                     });
+    std::nth_element(
+        points.begin() + static_cast<std::ptrdiff_t>(l),
+        points.begin() + static_cast<std::ptrdiff_t>(median),
+        points.begin() + static_cast<std::ptrdiff_t>(h + 1),
+        [axis](const PointKdRecord* a, const PointKdRecord* b) { return a->p[axis] < b->p[axis]; });
     PointKdRecord* mid = points[median];
     mid->axis = static_cast<int16_t>(axis);
     tree[i] = mid;
@@ -209,9 +208,8 @@ int32_t PointKdTree::FindNearest(const float q[3], int32_t k, float maxDistance2
   return s.found;
 }
 
-bool PointKdTree::FindNearest(const VERTEX& q, int32_t k, float maxDistance,
-                              BArray<int>* payloads, BArray<float>* distances2,
-                              BArray<VERTEX>* positions) const {
+bool PointKdTree::FindNearest(const VERTEX& q, int32_t k, float maxDistance, BArray<int>* payloads,
+                              BArray<float>* distances2, BArray<VERTEX>* positions) const {
   if (k <= 0) return false;
   std::vector<const PointKdRecord*> found;
   std::vector<float> d2;

@@ -1,5 +1,4 @@
 #include <catch2/catch.hpp>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -39,8 +38,8 @@ void record(const VERTEX*, VERTEX*, VERTEX*, VERTEX*, int32_t, void* user, float
 TEST_CASE("the Runge-Kutta step", "[geometry]") {
   Log log;
   std::vector<VERTEX> x = {VERTEX(1, 2, 3), VERTEX(-1, 0, 4)}, out(2), d1(2), d2(2);
-  REQUIRE(BIntegrateRK4(x.data(), out.data(), d1.data(), d2.data(), 2, 0.5f, constant_one,
-                        record, &log, 7));
+  REQUIRE(BIntegrateRK4(x.data(), out.data(), d1.data(), d2.data(), 2, 0.5f, constant_one, record,
+                        &log, 7));
   for (int i = 0; i < 2; ++i) {
     CHECK(out[i].x == x[i].x + 0.5f);
     CHECK(out[i].z == x[i].z + 0.5f);
@@ -57,8 +56,8 @@ TEST_CASE("the Runge-Kutta step", "[geometry]") {
   CHECK(next[0].x == Approx(1.1051708f).epsilon(1e-7));
 
   Log empty;
-  REQUIRE(BIntegrateRK4(nullptr, nullptr, nullptr, nullptr, 0, 0.1f, constant_one, record,
-                        &empty, 1));
+  REQUIRE(
+      BIntegrateRK4(nullptr, nullptr, nullptr, nullptr, 0, 0.1f, constant_one, record, &empty, 1));
   CHECK(empty.evaluations == 4);
   CHECK(empty.constraints.size() == 4);
 }
@@ -81,7 +80,9 @@ TEST_CASE("BRandom is MT19937 with the 1998 seeding", "[geometry]") {
   std::fclose(f);
   const std::string command =
       "/usr/bin/python3 -c \"import random\n"
-      "s=[int(l) for l in open('" + path + "')]\n"
+      "s=[int(l) for l in open('" +
+      path +
+      "')]\n"
       "r=random.Random(); r.setstate((3, tuple(s)+(624,), None))\n"
       "print(' '.join(str(r.getrandbits(32)) for _ in range(1300)))\"";
   FILE* p = popen(command.c_str(), "r");

@@ -1,10 +1,8 @@
-#include "engine/geometry/BSampledCurve.h"
-
 #include <catch2/catch.hpp>
-
 #include <initializer_list>
 
 #include "base/BMath.h"
+#include "engine/geometry/BSampledCurve.h"
 
 namespace {
 BArray<Point3Struct> points(std::initializer_list<Point3Struct> list) {
@@ -71,9 +69,11 @@ TEST_CASE("sampled curves through control points", "[geometry]") {
     REQUIRE(n > 10);
     for (int64_t i = 0; i + 1 < n; ++i) {
       if (c.segments[i] != c.segments[i + 1]) continue;
-      const Point4Struct mid = c.PositionOnSegment(c.segments[i], (c.samples[i].w + c.samples[i + 1].w) / 2);
-      CHECK(PointLineDistanceSquared({mid.x, mid.y, mid.z}, {c.samples[i].x, c.samples[i].y, c.samples[i].z},
-                                     {c.samples[i + 1].x, c.samples[i + 1].y, c.samples[i + 1].z}) < 1e-3);
+      const Point4Struct mid =
+          c.PositionOnSegment(c.segments[i], (c.samples[i].w + c.samples[i + 1].w) / 2);
+      CHECK(PointLineDistanceSquared(
+                {mid.x, mid.y, mid.z}, {c.samples[i].x, c.samples[i].y, c.samples[i].z},
+                {c.samples[i + 1].x, c.samples[i + 1].y, c.samples[i + 1].z}) < 1e-3);
     }
     BSampledCurve same(points({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}), 0);
     same.SampleAdaptive(1e-4);

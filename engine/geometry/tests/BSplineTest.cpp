@@ -1,9 +1,8 @@
-#include "engine/geometry/BSpline2D.h"
-
 #include <catch2/catch.hpp>
-
 #include <cmath>
 #include <vector>
+
+#include "engine/geometry/BSpline2D.h"
 
 TEST_CASE("spline editing keeps points sorted and unique", "[geometry]") {
   BSpline2D base;
@@ -114,7 +113,7 @@ TEST_CASE("the TCB spline", "[geometry]") {
   CHECK(single.Evaluate(11) == 0);
   BTCBSpline withEnd(t, v, 3, 0, 0, 0, false, 0, 0, true, 30, 10);
   CHECK(withEnd.Evaluate(15) != loose.Evaluate(15));  // the incoming tangent at the last key
-  CHECK(withEnd.Evaluate(25) == 0);                    // no segment beyond it
+  CHECK(withEnd.Evaluate(25) == 0);                   // no segment beyond it
   float offset = 0;
   CHECK(withEnd.LocateSegment(12, &offset) == 2);
   CHECK(offset == 2);

@@ -1,14 +1,12 @@
-#include "engine/geometry/BTriangleSet.h"
-
-#include <catch2/catch.hpp>
-
 #include <algorithm>
+#include <catch2/catch.hpp>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/geometry/BTriangleBoxTree.h"
+#include "engine/geometry/BTriangleSet.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {
@@ -51,19 +49,19 @@ struct Torus {
 TEST_CASE("a mesh becomes fans of its faces; backface elements are deleted", "[geometry]") {
   GeomPtr g = new_geom();
   for (int i = 0; i < 8; ++i) add_vertex(*g, static_cast<float>(i), static_cast<float>(i * i), 0);
-  add_element(*g, kGEOM_Face2, {0, 1, 2, 3});             // quad: two
-  add_element(*g, kGEOM_Face, {0, 1, 2, 3, 4});           // pentagon: three
-  add_element(*g, kGEOM_Line, {0, 1, 2});                 // line: none
-  add_element(*g, kGEOM_Point, {5});                      // point: none
-  add_element(*g, kGEOM_Face, {5, 6});                    // two corners: none
-  add_element(*g, kGEOM_Face, {5, 6, 7}, {"backface"});   // backface: none, deleted
+  add_element(*g, kGEOM_Face2, {0, 1, 2, 3});            // quad: two
+  add_element(*g, kGEOM_Face, {0, 1, 2, 3, 4});          // pentagon: three
+  add_element(*g, kGEOM_Line, {0, 1, 2});                // line: none
+  add_element(*g, kGEOM_Point, {5});                     // point: none
+  add_element(*g, kGEOM_Face, {5, 6});                   // two corners: none
+  add_element(*g, kGEOM_Face, {5, 6, 7}, {"backface"});  // backface: none, deleted
   add_element(*g, kGEOM_Face, {5, 6, 7}, {}, kGEOM_ElemDeleted);
   std::vector<BTriangleFace> faces;
   int32_t count = -1;
   REQUIRE(BGeomTriangleList(g.get()).Build(&faces, &count));
   REQUIRE(count == 5);
-  const int32_t expected[5][4] = {{0, 1, 2, 0}, {0, 2, 3, 0}, {0, 1, 2, 1}, {0, 2, 3, 1},
-                                  {0, 3, 4, 1}};
+  const int32_t expected[5][4] = {
+      {0, 1, 2, 0}, {0, 2, 3, 0}, {0, 1, 2, 1}, {0, 2, 3, 1}, {0, 3, 4, 1}};
   for (int i = 0; i < 5; ++i) {
     INFO(i);
     CHECK(faces[i].v[0] == expected[i][0]);
@@ -115,7 +113,7 @@ TEST_CASE("adjacency, per-vertex lists and neighbour rings", "[geometry]") {
     CHECK(set.NeighbourAcross(1, 0) == 1);
     CHECK(set.NeighbourAcross(1, 1) == 0);
     CHECK(set.NeighbourAcross(1, 2) == 0);
-    CHECK(set.NeighbourAcross(2, 0) == 3);  // 1-2 is also edge b-c of face 3
+    CHECK(set.NeighbourAcross(2, 0) == 3);   // 1-2 is also edge b-c of face 3
     CHECK(set.NeighbourAcross(1, 3) == -1);  // a repeated vertex has no edge
     int32_t ab, ac, bc;
     set.Neighbours(3, &ab, &ac, &bc);
@@ -270,8 +268,12 @@ TEST_CASE("collision statistics file and the pair search", "[geometry]") {
 TEST_CASE("triangle sets find ray hits", "[geometry]") {
   const float vertices[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2};
   BTriangleFace faces[2] = {};
-  faces[0].v[0] = 0; faces[0].v[1] = 1; faces[0].v[2] = 2;
-  faces[1].v[0] = 3; faces[1].v[1] = 1; faces[1].v[2] = 2;
+  faces[0].v[0] = 0;
+  faces[0].v[1] = 1;
+  faces[0].v[2] = 2;
+  faces[1].v[0] = 3;
+  faces[1].v[1] = 1;
+  faces[1].v[2] = 2;
   BTriangleSet set;
   REQUIRE(set.InitOwned(1, vertices, 4, faces, 2));
   const float origin[3] = {0.1f, 0.1f, 5}, down[3] = {0, 0, -1}, up[3] = {0, 0, 1};
@@ -286,5 +288,3 @@ TEST_CASE("triangle sets find ray hits", "[geometry]") {
   BTriangleSet empty;
   CHECK(empty.ComputeCentres(true) == 0);
 }
-
-

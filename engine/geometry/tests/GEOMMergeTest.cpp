@@ -1,12 +1,10 @@
-#include "engine/geometry/GEOMMerge.h"
-
 #include <catch2/catch.hpp>
-
 #include <string>
 #include <vector>
 
 #include "base/BMemBlock.h"
 #include "engine/geometry/BMaterialClassic.h"
+#include "engine/geometry/GEOMMerge.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {
@@ -134,7 +132,8 @@ TEST_CASE("merging groups, texture coordinates, normals and extras", "[geometry]
     add_element(*bad, kGEOM_Face2, {2, 1, 0});
     GEOM* three[3] = {a.get(), b.get(), bad.get()};
     std::vector<VERTEX> va(3, VERTEX(1)), vb(3, VERTEX(2)), vc(3, VERTEX(3));
-    std::vector<VERTEX> ea = {VERTEX(10)}, eb = {VERTEX(20)}, ec = {VERTEX(30), VERTEX(31), VERTEX(32)};
+    std::vector<VERTEX> ea = {VERTEX(10)}, eb = {VERTEX(20)},
+                        ec = {VERTEX(30), VERTEX(31), VERTEX(32)};
     VERTEX* vx[3] = {va.data(), vb.data(), vc.data()};
     VERTEX* ex[3] = {ea.data(), eb.data(), ec.data()};
     Merged m;

@@ -1,14 +1,12 @@
-#include "engine/geometry/GEOMOrient.h"
-
-#include <catch2/catch.hpp>
-
 #include <algorithm>
+#include <catch2/catch.hpp>
 #include <string>
 #include <vector>
 
 #include "base/BHashMaps.h"
 #include "engine/geometry/BTriangleSet.h"
 #include "engine/geometry/GEOMMeasure.h"
+#include "engine/geometry/GEOMOrient.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {
@@ -44,7 +42,9 @@ TEST_CASE("reversing windings keeps normal and texture corners in step", "[geome
   REQUIRE(g->texGeom);
   const auto v0 = corners_of(*g, 0), n0 = normal_corners(*g, 0), t0 = texture_corners(*g, 0);
   const auto v1 = corners_of(*g, 1);
-  const auto reversed = [](std::vector<int32_t> x) { return std::vector<int32_t>(x.rbegin(), x.rend()); };
+  const auto reversed = [](std::vector<int32_t> x) {
+    return std::vector<int32_t>(x.rbegin(), x.rend());
+  };
   g->flags = 0;
 
   g->ReverseWinding("no such group");
@@ -66,8 +66,7 @@ TEST_CASE("reversing windings keeps normal and texture corners in step", "[geome
   CHECK(GEOM_ReverseAllWindings(nullptr, 4) == -1);
 }
 
-TEST_CASE("texture bounds include the unit square and mirroring stays inside them",
-          "[geometry]") {
+TEST_CASE("texture bounds include the unit square and mirroring stays inside them", "[geometry]") {
   GeomPtr g = parse_obj_text(kQuads);
   REQUIRE(g);
   float lo[2], hi[2];
@@ -202,10 +201,12 @@ TEST_CASE("consistent orientation over shared edges", "[geometry]") {
   SECTION("a long strip needs no deep call stack") {
     GeomPtr g = new_geom();
     const int n = 200000;
-    for (int i = 0; i < n + 2; ++i) add_vertex(*g, static_cast<float>(i / 2), static_cast<float>(i % 2), 0);
+    for (int i = 0; i < n + 2; ++i)
+      add_vertex(*g, static_cast<float>(i / 2), static_cast<float>(i % 2), 0);
     for (int i = 0; i < n; ++i)
-      add_element(*g, kGEOM_Face2, i % 2 ? std::vector<int32_t>{i, i + 1, i + 2}
-                                         : std::vector<int32_t>{i, i + 2, i + 1});
+      add_element(
+          *g, kGEOM_Face2,
+          i % 2 ? std::vector<int32_t>{i, i + 1, i + 2} : std::vector<int32_t>{i, i + 2, i + 1});
     g->MakeOrientationConsistent();
     const float z = normal_of(*g, n / 2).z;
     int agreeing = 0;

@@ -1,8 +1,7 @@
 // The export road: a mesh cut into parts, merged back, welded, split into triangles, written as
 // OBJ and read again (and by assimp when it is installed).
-#include <catch2/catch.hpp>
-
 #include <algorithm>
+#include <catch2/catch.hpp>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,7 +22,8 @@ std::string separate_faces_box() {
   std::string text = "g box\n";
   for (const auto& f : faces)
     for (const auto& v : f)
-      text += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + "\n";
+      text += "v " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
+              std::to_string(v[2]) + "\n";
   for (int i = 0; i < 6; ++i) {
     text += std::string("usemtl ") + (i < 3 ? "skin" : "Skin") + "\nf";
     for (int k = 1; k <= 4; ++k) text += " " + std::to_string(4 * i + k);
@@ -64,7 +64,8 @@ TEST_CASE("parts merge back, weld, split into triangles and write as OBJ", "[geo
   REQUIRE(GEOM_WeldVertices(g.get(), nullptr, nullptr, remap.data()) == 0);
   std::vector<int32_t> targets(remap);
   std::sort(targets.begin(), targets.end());
-  const size_t predicted = static_cast<size_t>(std::unique(targets.begin(), targets.end()) - targets.begin());
+  const size_t predicted =
+      static_cast<size_t>(std::unique(targets.begin(), targets.end()) - targets.begin());
   CHECK(predicted == 8);
   REQUIRE(g->SplitPolygons(3, nullptr));
   GEOM_PurgeDeletedElements(g.get());

@@ -1,10 +1,8 @@
-#include "engine/geometry/GEOMTubes.h"
-
 #include <catch2/catch.hpp>
-
 #include <cmath>
 #include <vector>
 
+#include "engine/geometry/GEOMTubes.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {

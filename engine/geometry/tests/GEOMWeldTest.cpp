@@ -1,13 +1,11 @@
-#include "engine/geometry/GEOMWeld.h"
-
 #include <catch2/catch.hpp>
-
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "base/BMemBlock.h"
 #include "engine/geometry/GEOMMeasure.h"
+#include "engine/geometry/GEOMWeld.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 namespace {
@@ -32,7 +30,8 @@ double live_area(const GEOM& g) {
   for (const auto& f : live_faces(g)) {
     REQUIRE(f.size() == 3);
     const VERTEX a = g.verts[f[0]], b = g.verts[f[1]], c = g.verts[f[2]];
-    const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+    const double z =
+        (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
     CHECK(z >= -1e-9);  // no piece turns the other way
     sum += z;
   }
@@ -133,14 +132,14 @@ TEST_CASE("splitting polygons by cutting convex corners", "[geometry]") {
     CHECK(corners_of(*g, 0).size() == 4);
     CHECK(corners_of(*g, 1).size() == 4);
     CHECK(corners_of(*g, 2) == std::vector<int32_t>{0, 1, 2});
-    CHECK(g->texGeom->tElems[before].count == 3);     // the textured quad's pieces keep theirs
+    CHECK(g->texGeom->tElems[before].count == 3);      // the textured quad's pieces keep theirs
     CHECK(g->texGeom->tElems[before + 2].count == 0);  // the short range's pieces have none
   }
   SECTION("a polygon that is not convex: pieces never overlap") {
     GeomPtr g = new_geom();
     // An arrow: corner 0 is convex but its triangle would cover the reflex corner 3.
-    for (const VERTEX& v : {VERTEX(0, 0, 0), VERTEX(4, 0, 0), VERTEX(4, 4, 0), VERTEX(2, 1, 0),
-                            VERTEX(0, 4, 0)})
+    for (const VERTEX& v :
+         {VERTEX(0, 0, 0), VERTEX(4, 0, 0), VERTEX(4, 4, 0), VERTEX(2, 1, 0), VERTEX(0, 4, 0)})
       add_vertex(*g, v.x, v.y, v.z);
     add_element(*g, kGEOM_Face2, {1, 2, 3, 4, 0});
     REQUIRE(g->SplitPolygons(3, nullptr));

@@ -1,13 +1,11 @@
-#include "engine/geometry/PointKdTree.h"
-
-#include <catch2/catch.hpp>
-
 #include <algorithm>
+#include <catch2/catch.hpp>
 #include <random>
 #include <set>
 #include <vector>
 
 #include "base/BHashMaps.h"
+#include "engine/geometry/PointKdTree.h"
 #include "engine/geometry/tests/GeomFixtures.h"
 
 TEST_CASE("the nearest-point tree against a brute-force search", "[geometry]") {
@@ -33,8 +31,8 @@ TEST_CASE("the nearest-point tree against a brute-force search", "[geometry]") {
           std::vector<std::pair<float, int>> all;
           for (int i = 0; i < n; ++i) {
             const VERTEX& p = points[static_cast<size_t>(i)];
-            const float d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
-                             (p.z - q.z) * (p.z - q.z);
+            const float d2 =
+                (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
             if (d2 < radius * radius) all.emplace_back(d2, i);
           }
           std::sort(all.begin(), all.end());
@@ -85,8 +83,10 @@ TEST_CASE("vertex and element correspondences, material transfer", "[geometry]")
   GeomPtr a = new_geom(), b = new_geom();
   for (const VERTEX& v : {VERTEX(0, 0, 0), VERTEX(1, 0, 0), VERTEX(0, 1, 0), VERTEX(5, 5, 5)})
     add_vertex(*a, v.x, v.y, v.z);
-  add_element(*a, kGEOM_Face2, {0, 1, 2}, {}, 0, static_cast<uint16_t>(a->FindOrAddMaterial("red")));
-  add_element(*a, kGEOM_Face2, {1, 2, 3}, {}, 0, static_cast<uint16_t>(a->FindOrAddMaterial("blue")));
+  add_element(*a, kGEOM_Face2, {0, 1, 2}, {}, 0,
+              static_cast<uint16_t>(a->FindOrAddMaterial("red")));
+  add_element(*a, kGEOM_Face2, {1, 2, 3}, {}, 0,
+              static_cast<uint16_t>(a->FindOrAddMaterial("blue")));
   BIntToIntMap map;
   GEOM_MatchVertices(a.get(), a.get(), &map);
   CHECK(map.GetCount() == 4);
