@@ -1,6 +1,7 @@
 #include "engine/geometry/PointKdTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -32,7 +33,10 @@ void PointKdTree::Free() {
 }
 
 bool PointKdTree::Add(const VERTEX& v, int32_t payload) {
-  if (fCount >= fCapacity) return false;
+  // A point with a NaN or infinite coordinate is never near anything, and would break the
+  // ordering that building relies on.
+  if (fCount >= fCapacity || !std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    return false;
   PointKdRecord& r = fItems[++fCount];
   r = {{v.x, v.y, v.z}, 0, payload};
   for (int k = 0; k < 3; ++k) {

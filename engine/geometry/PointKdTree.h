@@ -28,7 +28,7 @@ class PointKdTree {
   // Room for n points; false (capacity 0) when it cannot be allocated.
   bool Init(uint64_t capacity);
   void Free();
-  // False when the tree is full.
+  // False when the tree is full or a coordinate is not finite.
   bool Add(const VERTEX& position, int32_t payload);
   // Orders the records as the tree; after the last Add, before queries. False when the working
   // arrays cannot be allocated (the tree then answers as an unbuilt one: only with one point).

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <catch2/catch.hpp>
 #include <random>
 #include <set>
@@ -73,6 +74,16 @@ TEST_CASE("tree edge cases: one point unbuilt, heap order, capacity", "[geometry
   CHECK(three[0] == 3);  // the farthest of the three heads the heap
   CHECK(std::set<int>{three[0], three[1], three[2]} == std::set<int>{1, 2, 3});
   CHECK(positions[0].x == 3);
+
+  PointKdTree hostile;
+  REQUIRE(hostile.Init(3));
+  CHECK_FALSE(hostile.Add(VERTEX(std::nanf(""), 0, 0), 1));
+  CHECK_FALSE(hostile.Add(VERTEX(0, INFINITY, 0), 2));
+  CHECK(hostile.Add(VERTEX(0, 0, 0), 3));
+  CHECK(hostile.Build());
+  BArray<int> near;
+  CHECK(hostile.FindNearest(VERTEX(0, 0, 0.5f), 2, 1, &near, nullptr, nullptr));
+  CHECK(near.GetCount() == 1);
 
   PointKdTree none;
   CHECK_FALSE(none.Add(VERTEX(0, 0, 0), 1));
