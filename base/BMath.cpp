@@ -111,29 +111,12 @@ double BTableRandomRange(double a, double b) { return a + BTableRandom() * (b - 
 // Geometric tests and measures
 // ============================================================================================
 
+float BLength3(const float a[3]) { return std::sqrt(BDot3(a, a)); }
+
 namespace {
 
-float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void sub3(const float a[3], const float b[3], float out[3]) {
-  out[0] = a[0] - b[0];
-  out[1] = a[1] - b[1];
-  out[2] = a[2] - b[2];
-}
-
-void cross3(const float a[3], const float b[3], float out[3]) {
-  const float x = a[1] * b[2] - a[2] * b[1];
-  const float y = a[2] * b[0] - a[0] * b[2];
-  const float z = a[0] * b[1] - a[1] * b[0];
-  out[0] = x;
-  out[1] = y;
-  out[2] = z;
-}
-
-float length3(const float a[3]) { return std::sqrt(dot3(a, a)); }
-
 void normalize3(float v[3]) {
-  const float len = length3(v);
+  const float len = BLength3(v);
   if (len > 0) {
     v[0] /= len;
     v[1] /= len;
@@ -154,12 +137,12 @@ int dominant_axis(const float n[3]) {
 bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
                     float out[3]) {
   float u[3], w[3];
-  sub3(p1, p0, u);
+  BSub3(p1, p0, u);
   normalize3(u);
   // The vector to the centre keeps its length: the hit lies at distance t - sqrt(q) along u.
-  sub3(centre, p0, w);
-  const float t = dot3(w, u);
-  const float q = radius * radius - (dot3(w, w) - t * t);
+  BSub3(centre, p0, w);
+  const float t = BDot3(w, u);
+  const float q = radius * radius - (BDot3(w, w) - t * t);
   if (q < 0) return false;
   const float s = t - std::sqrt(q);
   for (int i = 0; i < 3; ++i) out[i] = p0[i] + s * u[i];
@@ -178,10 +161,10 @@ int BLineIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3,
 
 int BPlaneSegmentHit(const float plane[4], const float p[3], const float q[3], float out[3]) {
   float pq[3];
-  sub3(q, p, pq);
-  const float denom = dot3(plane, pq);
+  BSub3(q, p, pq);
+  const float denom = BDot3(plane, pq);
   if (std::fabs(denom) < 1e-5f) return 0;
-  const float t = -(dot3(plane, p) + plane[3]) / denom;
+  const float t = -(BDot3(plane, p) + plane[3]) / denom;
   for (int i = 0; i < 3; ++i) out[i] = p[i] + t * pq[i];
   return 1;
 }
@@ -239,8 +222,8 @@ int BSegmentHitsPolygon(const float p[3], const float q[3], const float* polygon
 
 void BPerpendicular(const float a[3], const float b[3], float out[3], float scale) {
   float d[3];
-  sub3(b, a, d);
-  const float len = length3(d);
+  BSub3(b, a, d);
+  const float len = BLength3(d);
   float u[3] = {d[0], d[1], d[2]};
   normalize3(u);
   const float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
@@ -251,7 +234,7 @@ void BPerpendicular(const float a[3], const float b[3], float out[3], float scal
     axis[1] = 1;
   else
     axis[0] = 1;
-  cross3(u, axis, out);
+  BCross3(u, axis, out);
   for (int i = 0; i < 3; ++i) out[i] *= len * scale;
 }
 
@@ -268,7 +251,7 @@ float BPolygonArea(int32_t count, const float* points, const float normal[3]) {
   }
   const float component = normal[drop];
   if (component == 0) return 0;
-  return static_cast<float>(std::fabs(twice) * length3(normal) / (2 * std::fabs(component)));
+  return static_cast<float>(std::fabs(twice) * BLength3(normal) / (2 * std::fabs(component)));
 }
 
 float BHeronArea(float a, float b, float c) {
@@ -283,10 +266,10 @@ float BDistance2D(float x1, float y1, float x2, float y2) {
 
 float BTriangleArea(const float p0[3], const float p1[3], const float p2[3]) {
   float e1[3], e2[3], c[3];
-  sub3(p1, p0, e1);
-  sub3(p2, p0, e2);
-  cross3(e1, e2, c);
-  return length3(c) / 2;
+  BSub3(p1, p0, e1);
+  BSub3(p2, p0, e2);
+  BCross3(e1, e2, c);
+  return BLength3(c) / 2;
 }
 
 void BBarycentricFromAreas(const float t[9], const float p[3], float out[3]) {
@@ -352,7 +335,7 @@ void BNewellPlane(const float* points, int32_t count, float out[4]) {
   out[0] = n[0];
   out[1] = n[1];
   out[2] = n[2];
-  out[3] = count > 0 ? -dot3(n, sum) / static_cast<float>(count) : 0;
+  out[3] = count > 0 ? -BDot3(n, sum) / static_cast<float>(count) : 0;
 }
 
 double BMax3(double a, double b, double c) { return std::max(a, std::max(b, c)); }
@@ -367,176 +350,6 @@ bool BTrianglesOverlapOnAxis(const double axis[3], const double a[9], const doub
   }
   return BMin3(pa[0], pa[1], pa[2]) <= BMax3(pb[0], pb[1], pb[2]) &&
          BMin3(pb[0], pb[1], pb[2]) <= BMax3(pa[0], pa[1], pa[2]);
-}
-
-// ============================================================================================
-// BTriangleSet
-// ============================================================================================
-
-BTriangleSet::BTriangleSet() = default;
-
-BTriangleSet::~BTriangleSet() {
-  std::free(fCentres);
-  if (fOwnsFaces) {
-    std::free(fFaces);
-    std::free(fInitialFaces);
-    std::free(fVertices1);
-  }
-}
-
-void BTriangleSet::Init(int32_t id, float* firstVertices, float* secondVertices,
-                        BTriangleFace* faces, int32_t firstFace, int32_t faceCount) {
-  fId = id;
-  fVertices1 = firstVertices;
-  fVertices2 = secondVertices;
-  fFaces = faces ? faces + firstFace : nullptr;
-  fFaceCount = faceCount;
-  fInitialFaces = nullptr;
-  fCentres = nullptr;
-  fWord0 = fVertexCount = 0;
-  fOwnsFaces = false;
-}
-
-bool BTriangleSet::InitOwned(int32_t id, const float* vertices, int32_t vertexCount,
-                             const BTriangleFace* faces, int32_t faceCount) {
-  if (vertexCount < 0 || faceCount < 0) return false;
-  auto* v =
-      static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(vertexCount) + 1));
-  auto* f = static_cast<BTriangleFace*>(
-      std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
-  auto* initial = static_cast<BTriangleFace*>(
-      std::malloc(sizeof(BTriangleFace) * static_cast<size_t>(faceCount) + 1));
-  if (!v || !f || !initial) {
-    std::free(v);
-    std::free(f);
-    std::free(initial);
-    return false;
-  }
-  if (vertexCount) std::memcpy(v, vertices, sizeof(float) * 3 * static_cast<size_t>(vertexCount));
-  if (faceCount) {
-    std::memcpy(f, faces, sizeof(BTriangleFace) * static_cast<size_t>(faceCount));
-    std::memcpy(initial, faces, sizeof(BTriangleFace) * static_cast<size_t>(faceCount));
-  }
-  Init(id, v, v, f, 0, faceCount);
-  fInitialFaces = initial;
-  fVertexCount = vertexCount;
-  fOwnsFaces = true;
-  return true;
-}
-
-void BTriangleSet::Corners(int32_t face, bool useFirst, float out[9]) const {
-  const float* v = useFirst ? fVertices1 : fVertices2;
-  for (int c = 0; c < 3; ++c)
-    for (int k = 0; k < 3; ++k) out[3 * c + k] = v[3 * fFaces[face].v[c] + k];
-}
-
-int BTriangleSet::ComputeCentres(bool useFirst) {
-  if (!fFaces || fFaceCount <= 0) return 0;
-  if (!fCentres) {
-    fCentres =
-        static_cast<float*>(std::malloc(sizeof(float) * 3 * static_cast<size_t>(fFaceCount)));
-    if (!fCentres) return -1;
-  }
-  for (int32_t i = 0; i < fFaceCount; ++i) {
-    float c[9];
-    Corners(i, useFirst, c);
-    for (int k = 0; k < 3; ++k) fCentres[3 * i + k] = (c[k] + c[3 + k] + c[6 + k]) / 3;
-  }
-  return 1;
-}
-
-namespace {
-// Moller-Trumbore: the ray parameter of the hit, or -1.
-float ray_triangle(const float o[3], const float d[3], const float c[9]) {
-  float e1[3], e2[3], pv[3], tv[3], qv[3];
-  sub3(c + 3, c, e1);
-  sub3(c + 6, c, e2);
-  cross3(d, e2, pv);
-  const float det = dot3(e1, pv);
-  if (std::fabs(det) < 1e-12f) return -1;
-  const float inv = 1 / det;
-  sub3(o, c, tv);
-  const float u = dot3(tv, pv) * inv;
-  if (u < 0 || u > 1) return -1;
-  cross3(tv, e1, qv);
-  const float v = dot3(d, qv) * inv;
-  if (v < 0 || u + v > 1) return -1;
-  const float t = dot3(e2, qv) * inv;
-  return t >= 0 ? t : -1;
-}
-}  // namespace
-
-bool BTriangleSet::RayHitsAny(const float origin[3], const float direction[3], float maxT) const {
-  for (int32_t i = 0; i < fFaceCount && fFaces; ++i) {
-    float c[9];
-    Corners(i, true, c);
-    const float t = ray_triangle(origin, direction, c);
-    if (t >= 0 && t <= maxT) return true;
-  }
-  return false;
-}
-
-int32_t BTriangleSet::RayNearest(const float origin[3], const float direction[3],
-                                 float* distance) const {
-  int32_t best = -1;
-  float bestT = -1;
-  for (int32_t i = 0; i < fFaceCount && fFaces; ++i) {
-    float c[9];
-    Corners(i, true, c);
-    const float t = ray_triangle(origin, direction, c);
-    if (t >= 0 && (best < 0 || t < bestT)) {
-      best = i;
-      bestT = t;
-    }
-  }
-  if (distance) *distance = best < 0 ? -1 : bestT * length3(direction);
-  return best;
-}
-
-void BTriangleSet::PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2,
-                              const float current[3], const float previous[3], int32_t id3,
-                              int32_t id4) const {
-  if (!result || !fFaces || !fVertices2) return;
-  const float d[3] = {current[0] - previous[0], current[1] - previous[1],
-                      current[2] - previous[2]};
-  const bool moving = dot3(d, d) > 0;
-  for (int32_t i = 0; i < fFaceCount; ++i) {
-    float c[9];
-    Corners(i, false, c);
-    float e1[3], e2[3], n[3];
-    sub3(c + 3, c, e1);
-    sub3(c + 6, c, e2);
-    cross3(e1, e2, n);
-    const float area2 = dot3(n, n);
-    if (area2 <= 0) continue;
-    float t = 0, hit[3];
-    if (moving) {
-      const float denom = dot3(n, d);
-      if (denom == 0) continue;
-      float w[3];
-      sub3(c, previous, w);
-      t = dot3(n, w) / denom;
-      if (t < 0 || t > 1) continue;
-      for (int k = 0; k < 3; ++k) hit[k] = previous[k] + t * d[k];
-    } else {
-      float w[3];
-      sub3(current, c, w);
-      const float distance = dot3(n, w) / std::sqrt(area2);
-      if (std::fabs(distance) > 1e-4f) continue;
-      const float len = std::sqrt(area2);
-      for (int k = 0; k < 3; ++k) hit[k] = current[k] - distance * n[k] / len;
-    }
-    // Barycentric position of the hit: inside when u, v >= 0 and u + v <= 1.
-    float h[3];
-    sub3(hit, c, h);
-    float c1[3], c2[3];
-    cross3(h, e2, c1);
-    cross3(e1, h, c2);
-    const float u = dot3(c1, n) / area2, v = dot3(c2, n) / area2;
-    if (u < -1e-6f || v < -1e-6f || u + v > 1 + 1e-6f) continue;
-    result->contacts.push_back(BPointContact{id1, id2, i, fId, id3, id4, t, u, v});
-    if (result->mode == 0) return;
-  }
 }
 
 // ============================================================================================

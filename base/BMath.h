@@ -1,5 +1,5 @@
 // Small numeric services of the engine: the table sine and cosine, the repeatable random
-// sequence, point/line/plane/polygon tests and measures, triangle sets and the least-squares
+// sequence, point/line/plane/polygon tests and measures and the least-squares
 // plane fit. Points are float x, y, z triples unless a name says otherwise; planes are
 // (a, b, c, d) with a x + b y + c z + d = 0.
 #pragma once
@@ -24,6 +24,26 @@ double BRandomRange(double a, double b);
 // The next entry of the process's table of 817 values (filled on first use).
 double BTableRandom();
 double BTableRandomRange(double a, double b);
+
+// ---- Three-component float vectors
+inline float BDot3(const float a[3], const float b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+inline void BSub3(const float a[3], const float b[3], float out[3]) {
+  out[0] = a[0] - b[0];
+  out[1] = a[1] - b[1];
+  out[2] = a[2] - b[2];
+}
+// out may be a or b.
+inline void BCross3(const float a[3], const float b[3], float out[3]) {
+  const float x = a[1] * b[2] - a[2] * b[1];
+  const float y = a[2] * b[0] - a[0] * b[2];
+  const float z = a[0] * b[1] - a[1] * b[0];
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+}
+float BLength3(const float a[3]);
 
 // ---- Geometric tests and measures
 bool BSphereLineHit(const float p0[3], const float p1[3], const float centre[3], float radius,
@@ -50,73 +70,6 @@ void BNewellPlane(const float* points, int32_t count, float out[4]);
 double BMax3(double a, double b, double c);
 double BMin3(double a, double b, double c);
 bool BTrianglesOverlapOnAxis(const double axis[3], const double a[9], const double b[9]);
-
-// ---- Triangle sets: the faces that collision trees split.
-struct BTriangleFace {
-  int32_t id;
-  int32_t v[3];  // vertex indices
-  int32_t tag0;  // carried into collision pairs
-  int32_t tag1;
-  float extra[3];
-};
-static_assert(sizeof(BTriangleFace) == 36, "face records are 36 bytes");
-
-// A contact of a point query: the query's ids, the face and set it touched, and where.
-struct BPointContact {
-  int32_t id1;
-  int32_t id2;
-  int32_t face;  // index into the set's face records
-  int32_t setId;
-  int32_t id3;
-  int32_t id4;
-  float t;     // along previous -> current (0 for a point resting on the face)
-  float u, v;  // barycentric position on the face
-};
-static_assert(sizeof(BPointContact) == 36, "contact records are 36 bytes");
-
-struct BPointQueryResult {
-  int32_t mode = 1;  // 0: stop at the first contact
-  std::vector<BPointContact> contacts;
-};
-
-class BTriangleSet {
- public:
-  BTriangleSet();
-  ~BTriangleSet();
-  BTriangleSet(const BTriangleSet&) = delete;
-  BTriangleSet& operator=(const BTriangleSet&) = delete;
-
-  // Borrows the arrays (faces advanced to firstFace).
-  void Init(int32_t id, float* firstVertices, float* secondVertices, BTriangleFace* faces,
-            int32_t firstFace, int32_t faceCount);
-  // Takes owned copies of vertices and faces (as the collision code does for a mesh).
-  bool InitOwned(int32_t id, const float* vertices, int32_t vertexCount,
-                 const BTriangleFace* faces, int32_t faceCount);
-  // 0 without faces, -1 when the centres cannot be allocated, else 1.
-  int ComputeCentres(bool useFirst);
-  // Any face hit by the ray (origin, direction) with a parameter in [0, maxT].
-  bool RayHitsAny(const float origin[3], const float direction[3], float maxT) const;
-  // The nearest face hit, or -1 with *distance -1.
-  int32_t RayNearest(const float origin[3], const float direction[3], float* distance) const;
-  // Records a contact for each face (second vertex array) that the move from previous to
-  // current crosses, or, when the two points are equal, that the point touches (within 1e-4).
-  void PointQuery(BPointQueryResult* result, int32_t id1, int32_t id2, const float current[3],
-                  const float previous[3], int32_t id3, int32_t id4) const;
-  // The corners of face i from the first or second vertex array.
-  void Corners(int32_t face, bool useFirst, float out[9]) const;
-
-  int32_t fId = 0;
-  float* fVertices1 = nullptr;
-  float* fVertices2 = nullptr;
-  int32_t fWord0 = 0;
-  int32_t fVertexCount = 0;
-  int32_t fFaceCount = 0;
-  BTriangleFace* fFaces = nullptr;
-  BTriangleFace* fInitialFaces = nullptr;
-  float* fCentres = nullptr;
-  int32_t fMinusOne = -1;
-  bool fOwnsFaces = false;
-};
 
 // ---- Plane fitting
 // matrix: 3x3 row-major symmetric input; on return its columns are the eigenvectors in order of

@@ -139,27 +139,6 @@ TEST_CASE("plane fit finds the plane of its points", "[base]") {
   CHECK(values[2] == Approx(1));
 }
 
-TEST_CASE("triangle sets find ray hits", "[base]") {
-  const float vertices[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2};
-  BTriangleFace faces[2] = {};
-  faces[0].v[0] = 0; faces[0].v[1] = 1; faces[0].v[2] = 2;
-  faces[1].v[0] = 3; faces[1].v[1] = 1; faces[1].v[2] = 2;
-  BTriangleSet set;
-  REQUIRE(set.InitOwned(1, vertices, 4, faces, 2));
-  const float origin[3] = {0.1f, 0.1f, 5}, down[3] = {0, 0, -1}, up[3] = {0, 0, 1};
-  float distance = 0;
-  CHECK(set.RayNearest(origin, down, &distance) == 1);
-  CHECK(set.RayHitsAny(origin, down, 100));
-  CHECK_FALSE(set.RayHitsAny(origin, up, 100));
-  CHECK(set.RayNearest(origin, up, &distance) == -1);
-  CHECK(distance == -1);
-  REQUIRE(set.ComputeCentres(true) == 1);
-  CHECK(set.fCentres[0] == Approx(1 / 3.0));
-  BTriangleSet empty;
-  CHECK(empty.ComputeCentres(true) == 0);
-}
-
-
 TEST_CASE("eigenvalues and plane fits agree with numpy", "[base]") {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-3, 3);

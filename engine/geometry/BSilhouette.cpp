@@ -283,73 +283,33 @@ void BJoinSilhouetteChains(BOutlineList* list) {
 
 // ==== Point kd-tree ====
 
-BPointKdTree::BPointKdTree(int32_t capacity) : fCapacity(capacity) {
-  fPoints.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
+BPointKdTree::BPointKdTree(int32_t capacity) {
+  if (fTree.Init(static_cast<uint64_t>(capacity > 0 ? capacity : 0)))
+    fPayloads.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
 }
 
 bool BPointKdTree::Add(const float point[3], int64_t payload) {
-  if (static_cast<int32_t>(fPoints.size()) >= fCapacity) return false;
-  Node n{{point[0], point[1], point[2]}, 0, payload};
-  for (int k = 0; k < 3; ++k) {
-    fMin[k] = std::min(fMin[k], point[k]);
-    fMax[k] = std::max(fMax[k], point[k]);
-  }
-  fPoints.push_back(n);
+  if (!fTree.Add(VERTEX(point[0], point[1], point[2]), static_cast<int32_t>(fPayloads.size())))
+    return false;
+  fPayloads.push_back(payload);
   return true;
 }
 
-void BPointKdTree::BuildRange(int32_t lo, int32_t hi) {
-  if (hi - lo <= 1) return;
-  float mn[3] = {1e30f, 1e30f, 1e30f}, mx[3] = {-1e30f, -1e30f, -1e30f};
-  for (int32_t i = lo; i < hi; ++i)
-    for (int k = 0; k < 3; ++k) {
-      mn[k] = std::min(mn[k], fPoints[static_cast<size_t>(i)].p[k]);
-      mx[k] = std::max(mx[k], fPoints[static_cast<size_t>(i)].p[k]);
-    }
-  const float ex = mx[0] - mn[0], ey = mx[1] - mn[1], ez = mx[2] - mn[2];
-  const int axis = ex > ey && ex > ez ? 0 : (ey > ez ? 1 : 2);
-  const int32_t mid = lo + (hi - lo) / 2;
-  std::nth_element(fPoints.begin() + lo, fPoints.begin() + mid, fPoints.begin() + hi,
-                   [axis](const Node& a, const Node& b) { return a.p[axis] < b.p[axis]; });
-  fPoints[static_cast<size_t>(mid)].axis = axis;
-  BuildRange(lo, mid);
-  BuildRange(mid + 1, hi);
-}
-
-void BPointKdTree::Build() { BuildRange(0, static_cast<int32_t>(fPoints.size())); }
-
-void BPointKdTree::Search(int32_t lo, int32_t hi, const float q[3], float* maxD2,
-                          std::vector<std::pair<float, int64_t>>* best, int32_t k) const {
-  if (hi <= lo) return;
-  const int32_t mid = lo + (hi - lo) / 2;
-  const Node& n = fPoints[static_cast<size_t>(mid)];
-  const float d = q[n.axis] - n.p[n.axis];
-  if (hi - lo > 1) {
-    if (d > 0) {
-      Search(mid + 1, hi, q, maxD2, best, k);
-      if (d * d < *maxD2) Search(lo, mid, q, maxD2, best, k);
-    } else {
-      Search(lo, mid, q, maxD2, best, k);
-      if (d * d < *maxD2) Search(mid + 1, hi, q, maxD2, best, k);
-    }
-  }
-  const float d2 = dist2(q, n.p);
-  if (d2 < *maxD2) {
-    best->emplace_back(d2, n.payload);
-    std::sort(best->begin(), best->end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (static_cast<int32_t>(best->size()) > k) best->pop_back();
-    if (static_cast<int32_t>(best->size()) == k) *maxD2 = best->back().first;
-  }
-}
+void BPointKdTree::Build() { fTree.Build(); }
 
 bool BPointKdTree::FindNearest(const float q[3], float radius, std::vector<int64_t>* out,
                                int32_t k) const {
-  std::vector<std::pair<float, int64_t>> best;
-  float maxD2 = radius * radius;
-  // The nodes were ordered by Build; an unbuilt tree of one point is searched the same way.
-  Search(0, static_cast<int32_t>(fPoints.size()), q, &maxD2, &best, k);
+  if (k <= 0) return false;
+  std::vector<const PointKdRecord*> found(static_cast<size_t>(k));
+  std::vector<float> d2(static_cast<size_t>(k));
+  const int32_t n = fTree.FindNearest(q, k, radius * radius, found.data(), d2.data());
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return d2[static_cast<size_t>(a)] < d2[static_cast<size_t>(b)];
+  });
   if (out)
-    for (const auto& b : best) out->push_back(b.second);
-  return !best.empty();
+    for (int32_t i : order)
+      out->push_back(fPayloads[static_cast<size_t>(found[static_cast<size_t>(i)]->payload)]);
+  return n > 0;
 }

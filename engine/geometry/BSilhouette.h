@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/geometry/PointKdTree.h"
+
 class CPB_EdgeList;
 
 struct BConnectedEdges {
@@ -41,7 +43,7 @@ void BJoinSilhouetteChains(BOutlineList* outlines);
 // Joins chains r and s; the surviving index, or -1 when either is outside or empty.
 int32_t BJoinChains(BOutlineList* outlines, int32_t r, int32_t s);
 
-// A static kd-tree of 3D points with 64-bit payloads.
+// A static kd-tree of 3D points with 64-bit payloads, over the engine's PointKdTree.
 class BPointKdTree {
  public:
   explicit BPointKdTree(int32_t capacity);
@@ -50,21 +52,11 @@ class BPointKdTree {
   // At most k (2) payloads of the points nearest to q within radius, nearest first; true when
   // at least one was found.
   bool FindNearest(const float q[3], float radius, std::vector<int64_t>* out, int32_t k = 2) const;
-  int32_t Count() const { return static_cast<int32_t>(fPoints.size()); }
+  int32_t Count() const { return static_cast<int32_t>(fPayloads.size()); }
 
  private:
-  struct Node {
-    float p[3];
-    int32_t axis;
-    int64_t payload;
-  };
-  void BuildRange(int32_t lo, int32_t hi);
-  void Search(int32_t lo, int32_t hi, const float q[3], float* maxD2,
-              std::vector<std::pair<float, int64_t>>* best, int32_t k) const;
-  std::vector<Node> fPoints;
-  int32_t fCapacity;
-  float fMin[3] = {1e8f, 1e8f, 1e8f};
-  float fMax[3] = {-1e8f, -1e8f, -1e8f};
+  PointKdTree fTree;
+  std::vector<int64_t> fPayloads;  // the tree's payloads index this
 };
 
 // Crossing of the segment z0..z1 with the plane value: 0 when both ends are at or above it,

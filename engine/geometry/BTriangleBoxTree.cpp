@@ -1,11 +1,13 @@
 #include "engine/geometry/BTriangleBoxTree.h"
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <utility>
 
 #include "engine/geometry/BMatrix4.h"
 #include "engine/geometry/BTriangleIntersect.h"
+#include "base/BFile.h"
 
 namespace {
 constexpr float kMargin = 0.01f;
@@ -94,6 +96,7 @@ bool BTriangleBoxTree::Split() {
     set->fInitialFaces = s->fInitialFaces;
     set->fVertexCount = s->fVertexCount;
     set->fWord0 = s->fWord0;
+    set->fRoot = s->Root();
     child->fTriangles = set;
     child->fOwnsSet = true;
     child->fFirstFace = fFirstFace + first;
@@ -342,4 +345,42 @@ void BTriangleBoxTree::PointQuery(BPointQueryResult* result, int32_t id1, int32_
   }
   if (fLeft) fLeft->PointQuery(result, id1, id2, current, current, id3, id4);
   if (fRight) fRight->PointQuery(result, id1, id2, current, current, id3, id4);
+}
+
+// ============================================================================================
+// Pair lists
+// ============================================================================================
+
+bool BCollisionPairLess(const BTrianglePair& a, const BTrianglePair& b) {
+  return a.setIds[0] < b.setIds[0];
+}
+
+int32_t BCollisionResult::LowerBound(int32_t key) const {
+  const int64_t n = static_cast<int64_t>(pairs.size());
+  if (n <= 1) return 0;
+  int64_t lo = 0, hi = n - 1;  // the answer lies in [lo, hi]; hi = n - 1 means none of 0..n-2
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (pairs[static_cast<size_t>(mid)].setIds[0] < key)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return static_cast<int32_t>(lo);
+}
+
+bool BCollisionResult::WriteStatistics(const char* path) const {
+  std::unique_ptr<BFile> file(BOpenFile(path, 0x202 | 0x100, false));
+  if (!file || !file->IsOpen()) return false;
+  bool ok = file->Printf("Total BVs\t%d\nBV Test\t%d\nTriangle Tests\t%d\n\n", totalBVs,
+                         nodeTests, triangleTests);
+  ok = file->Printf("Number of Contacts\t%d\n", static_cast<int32_t>(pairs.size())) && ok;
+  if (!pairs.empty()) ok = file->Printf("#\tid1\tid2\te1\te2\n") && ok;
+  for (size_t i = 0; i < pairs.size() && ok; ++i) {
+    const BTrianglePair& p = pairs[i];
+    ok = file->Printf("%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<int32_t>(i),
+                      p.setIds[0], p.setIds[1], p.tag0[0], p.tag0[1], p.first[0], p.first[1],
+                      p.first[2], p.second[0], p.second[1], p.second[2]);
+  }
+  return file->Close() && ok;
 }

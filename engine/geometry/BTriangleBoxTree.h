@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/BMath.h"
+#include "engine/geometry/BTriangleSet.h"
 
 struct BTrianglePair {
   int32_t setIds[2];  // smaller id first
@@ -17,11 +17,22 @@ struct BTrianglePair {
 };
 static_assert(sizeof(BTrianglePair) == 48, "pairs are twelve int32");
 
+using BCollisionPair = BTrianglePair;
+// The order of sorted pair lists: by the first set id.
+bool BCollisionPairLess(const BTrianglePair& a, const BTrianglePair& b);
+
 struct BCollisionResult {
   int32_t mode = 1;  // 0: stop at the first touching pair
   std::vector<BTrianglePair> pairs;
+  int32_t totalBVs = 0;  // bounding volumes, counted by the caller
   int32_t nodeTests = 0;
   int32_t triangleTests = 0;
+
+  // The counters and every pair as tab-separated text; false when the file cannot be written.
+  bool WriteStatistics(const char* path) const;
+  // In pairs sorted by BCollisionPairLess: the first index (of 0 .. n - 2) whose first set id is
+  // not below key, else n - 1; 0 for fewer than two pairs.
+  int32_t LowerBound(int32_t key) const;
 };
 
 class BTriangleBoxTree {

@@ -19,6 +19,7 @@
 #include "engine/geometry/BVector.h"
 
 class BBitArray;
+class BEdgeTable;
 class BMaterialClassic;  // the base of the preview engine's MEMaterial
 
 // Element kinds.
@@ -202,6 +203,32 @@ class GEOM {
   VERTEX* ComputeLineNormals(const VERTEX* elementVectors, VERTEX* block) const;
   // Grows box (min x, y, z, max x, y, z) by every vertex.
   void AddToBox(float box[6]) const;
+
+  // --- winding (GEOMOrient.cpp) ---
+  // Reverses the corner order (vertex, normal and texture corners) of every element of two or
+  // more corners, or only of those in the group; nothing for a name that is no group.
+  void ReverseWinding(const char* groupName);
+  // Reverses a face read as "f" (not deleted, under 120 corners) whose normal does not point
+  // along direction.
+  void FlipElementToward(int32_t element, const VERTEX& direction);
+  // Turns every face reached from element through shared edges (edges: first two elements per
+  // edge) to the side of the face it was reached from. Depth first with its own stack.
+  void OrientFrom(int32_t element, BBitArray* visited, BEdgeTable* edges);
+  // Up to 100 passes of OrientFrom, the first from the middle face (else face 0), each later one
+  // from the highest element not yet reached.
+  void MakeOrientationConsistent();
+
+  // --- welding and splitting (GEOMWeld.cpp) ---
+  // GEOM_WeldVertices without a group, and without a remap output.
+  int WeldVertices(const VERTEX* key, int32_t* remap);
+  int WeldGroupVertices(const VERTEX* key, const char* groupName);
+  // Cuts faces of more than limit corners (points, lines and deleted elements are left alone)
+  // by cutting off a convex corner, which for a polygon that is not convex must also be an ear,
+  // until every piece has at most limit corners; each cut appends the triangle and the rest and
+  // marks the element deleted. records (optional, one VERTEX per element; may move) gets the cut
+  // element's record again for each piece. Polygons of more than 1,024 corners are cut into
+  // their final pieces at once, without the intermediate rests. False when an allocation failed.
+  bool SplitPolygons(int32_t limit, VERTEX** records);
 
   // --- groups and materials ---
   void AddMaterialElementsToGroup(const char* materialName, const char* groupName);

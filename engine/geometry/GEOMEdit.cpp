@@ -171,7 +171,10 @@ int GEOM_AddPolygon(GEOM* g, const int32_t* vertices, int32_t n, const int32_t* 
   if (normalIndices) {
     if (!geom::append(g->normalSets, normalIndices, n))
       return 0;
-  } else if (!geom::set_count(g->normalSets, static_cast<int64_t>(g->numbSets) + n)) {
+  } else if ((BMemBlockCapacity(g->normalSets) < int64_t{g->numbSets} + n &&
+              !geom::reserve(g->normalSets, g->numbSets + n + g->numbSets / 2 + 16)) ||
+             !geom::set_count(g->normalSets, static_cast<int64_t>(g->numbSets) + n)) {
+    // Growing by half again, as append does, keeps building a mesh element by element linear.
     return 0;
   }
   g->numbSets += n;

@@ -1,13 +1,16 @@
 // Small mesh builders for the geometry tests.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/BFile.h"
 #include "engine/geometry/GEOM.h"
 #include "engine/geometry/GEOMEdit.h"
+#include "engine/geometry/GEOMFile.h"
 #include "engine/geometry/GEOM_p.h"
 
 struct GeomDeleter {
@@ -43,4 +46,16 @@ inline int32_t add_element(GEOM& g, uint8_t kind, std::vector<int32_t> corners,
 inline std::vector<int32_t> corners_of(const GEOM& g, int32_t e) {
   const HvoElement* el = g.Element(e);
   return std::vector<int32_t>(g.sets + el->start, g.sets + el->start + el->count);
+}
+
+// Parses OBJ text through a plain scratch file named name.
+inline GeomPtr parse_obj_text(const std::string& text, const std::string& name = "fixture.obj") {
+  const std::string path = std::string(KIVO_TEST_BINARY_DIR) + "/" + name;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  std::unique_ptr<BFile> file(BOpenFile(path.c_str(), 0x001, false));
+  if (!file) return nullptr;
+  return GeomPtr(GEOM_ParseOBJ(file.get(), nullptr, nullptr));
 }
