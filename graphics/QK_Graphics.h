@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QK_BaseImage;
 class QK_Font;
 class QK_Raster;
 struct QK_RasterPolygon;
@@ -34,6 +35,11 @@ enum : int32_t {
 // crossings; never cleared by the context (users clear it before drawing and read it after). One
 // flag per thread, since render workers draw concurrently.
 bool& QK_OpenShapeFlag();
+
+// Whether pixel lies within tolerance of reference in red, green and blue; with contiguous set an
+// opaque pixel never matches, without it a transparent one never does.
+bool QK_ColorWithinTolerance(rgb_color reference, rgb_color pixel, int32_t tolerance,
+                             bool contiguous);
 
 class QK_Graphics {
  public:
@@ -76,6 +82,13 @@ class QK_Graphics {
   virtual void AddShapeBezier(const QK_Vector2 p[4]);
   virtual void DrawSegment(const QK_Vector2 p[4]);
   virtual void DrawFatSegment(const QK_Vector2 p[4], float w0, float w1, float t0, float t1);
+  // Discs and markers; world points through the current matrix, sizes in pixels.
+  virtual void FillQuadOval(const QK_Vector2 curve[4], float t, float diameter);
+  virtual void FillDisc(const QK_Vector2& centre, float diameter);
+  virtual void DrawMarker3D(float x, float y, float z);
+  virtual void DrawMarker(float x, float y);
+  virtual void DrawFatMarker3D(float x, float y, float z, float halfSize);
+  virtual void DrawFatMarker(float x, float y, float halfSize);
 
   void SetBezierTolerance(float tolerance) { fCurveTolerance = tolerance; }
   // Rebuilds the precise rasteriser when on; frees it when off.
@@ -166,6 +179,25 @@ class QK_Graphics {
   void FrameRoundedRect(QK_Rect rect, int32_t radius);
   void FillRoundedRect(QK_Rect rect, int32_t radius);
 
+  // ---- discs, markers, gradient rects and flood fills (5.114, 5.106) -------------------------------
+  void DrawSquareMarker(float x, float y, float halfSize);
+  void DrawDiamondMarker(float x, float y, float z, float halfDiagonal);
+  // Fills rect (world) in opaque black, then recolours the black pixels inside it with the
+  // gradient from first to second (rows when vertical, else columns). 4-byte buffers.
+  void FillGradientRect(QK_Rect rect, int32_t radius, bool vertical, rgb_color first,
+                        rgb_color second);
+  // Paint-bucket fill from view point (x, y) with the current colour. 0 outside the buffer,
+  // otherwise whether the region stayed clear of the side borders and the depth limit.
+  int32_t FloodFill(int32_t x, int32_t y);
+  // Marks through alpha the region around view point (x, y) whose colours lie within tolerance
+  // (4-byte buffers). False outside the buffer or without memory for the boundary image.
+  bool FloodFillSelection(int32_t x, int32_t y, int32_t tolerance, bool contiguous);
+  // The recursive workers (buffer pixels, inside the buffer); the nesting depth is bounded by
+  // fFillBudget. A fill colour equal to the target changes nothing and returns false.
+  bool FloodFillRun(int32_t x, int32_t y, rgb_color reference);
+  bool ToleranceFillRun(int32_t x, int32_t y, int32_t tolerance, rgb_color reference,
+                        bool contiguous);
+
   // ---- fields other parts of the program set directly ---------------------------------------------
   QK_Font* fFont = nullptr;  // not owned
   float fCurveTolerance = 5.0f;
@@ -184,6 +216,10 @@ class QK_Graphics {
   float fBounds[4] = {0, 0, 0, 0};  // min x, min y, max x, max y in buffer pixels
   bool fOutlineCollectedCurves = false;
   bool fCollectCurvesInOpenGL = true;
+  int32_t fFillBudget = 1024;
+  bool fRecordBoundary = false;
+  // The pixels just outside the last tolerance fill (255), 8-bit, the buffer's size.
+  std::unique_ptr<QK_BaseImage> fBoundary;
 
  protected:
   struct Crossing {
