@@ -89,6 +89,14 @@ class QK_Graphics {
   virtual void DrawMarker(float x, float y);
   virtual void DrawFatMarker3D(float x, float y, float z, float halfSize);
   virtual void DrawFatMarker(float x, float y, float halfSize);
+  // Pictures at a world point, clipped to the clip rect. At a pixel scaling above 1 the unscaled
+  // forms draw the picture that many times larger, from its high-resolution variant when linked.
+  virtual void DrawImage(const QK_PixelBuffer& image, float x, float y);
+  virtual void DrawImageScaled(const QK_PixelBuffer& image, float x, float y, float width,
+                               float height, bool smooth);
+  virtual void DrawImageAlpha(const QK_PixelBuffer& image, float x, float y, bool updateAlpha);
+  virtual void DrawImageScaledAlpha(const QK_PixelBuffer& image, float x, float y, float width,
+                                    float height, bool smooth, bool updateAlpha);
 
   void SetBezierTolerance(float tolerance) { fCurveTolerance = tolerance; }
   // Rebuilds the precise rasteriser when on; frees it when off.
@@ -179,6 +187,10 @@ class QK_Graphics {
   void FrameRoundedRect(QK_Rect rect, int32_t radius);
   void FillRoundedRect(QK_Rect rect, int32_t radius);
 
+  // ---- images (5.116) -------------------------------------------------------------------------------
+  void DrawImageOffsetAlpha(const QK_PixelBuffer& image, float x, float y, int32_t alphaOffset);
+  void DrawImageMinAlpha(const QK_PixelBuffer& image, float x, float y);
+
   // ---- discs, markers, gradient rects and flood fills (5.114, 5.106) -------------------------------
   void DrawSquareMarker(float x, float y, float halfSize);
   void DrawDiamondMarker(float x, float y, float z, float halfDiagonal);
@@ -238,6 +250,12 @@ class QK_Graphics {
     float start = 0.0f, end = 0.0f;
   };
 
+  // The buffer pixel of world point (x, y), relative to the clip rect's corner; false behind the
+  // eye.
+  bool ImageOrigin(float x, float y, int32_t* px, int32_t* py) const;
+  // Position and size of a scaled picture, relative to the clip rect's corner.
+  bool ImageRect(float x, float y, float width, float height, int32_t* px, int32_t* py,
+                 int32_t* pw, int32_t* ph) const;
   bool HasPixels() const { return fBuffer.data != nullptr && fBuffer.width > 0 && fBuffer.height > 0; }
   // p displaced by the jitter noise at curve parameter t (-1 for none).
   QK_Vector2 JitterOffset(const QK_Vector2& p, float t) const;
