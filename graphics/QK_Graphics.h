@@ -97,6 +97,10 @@ class QK_Graphics {
   virtual void DrawImageAlpha(const QK_PixelBuffer& image, float x, float y, bool updateAlpha);
   virtual void DrawImageScaledAlpha(const QK_PixelBuffer& image, float x, float y, float width,
                                     float height, bool smooth, bool updateAlpha);
+  // Text at the pen in the current font and colour. justification 0 ends the text at the pen,
+  // 4 centres it, others start it there; vertical 3 puts the pen at the top of the text, 4 at
+  // its middle, others on the baseline.
+  virtual void DrawText(const char* text, int32_t justification, int32_t vertical);
 
   void SetBezierTolerance(float tolerance) { fCurveTolerance = tolerance; }
   // Rebuilds the precise rasteriser when on; frees it when off.
@@ -191,6 +195,15 @@ class QK_Graphics {
   void DrawImageOffsetAlpha(const QK_PixelBuffer& image, float x, float y, int32_t alphaOffset);
   void DrawImageMinAlpha(const QK_PixelBuffer& image, float x, float y);
 
+  // ---- text (5.115) ----------------------------------------------------------------------------------
+  // justification 5 wraps the text to the rect's width; 1 ends it at the right, 4 centres it.
+  void DrawTextInRect(const char* text, QK_Rect rect, int32_t justification, int32_t vertical);
+  // The text over a blurred dark halo of a radius and an opacity (0..255).
+  void DrawHaloText(int32_t radius, int32_t opacity, const char* text, int32_t justification,
+                    int32_t vertical);
+  void DrawHaloTextInRect(int32_t radius, int32_t opacity, const char* text, QK_Rect rect,
+                          int32_t justification, int32_t vertical);
+
   // ---- discs, markers, gradient rects and flood fills (5.114, 5.106) -------------------------------
   void DrawSquareMarker(float x, float y, float halfSize);
   void DrawDiamondMarker(float x, float y, float z, float halfDiagonal);
@@ -232,6 +245,8 @@ class QK_Graphics {
   bool fRecordBoundary = false;
   // The pixels just outside the last tolerance fill (255), 8-bit, the buffer's size.
   std::unique_ptr<QK_BaseImage> fBoundary;
+  // Scratch picture of the halo text.
+  std::unique_ptr<QK_BaseImage> fTextImage;
 
  protected:
   struct Crossing {
@@ -256,6 +271,11 @@ class QK_Graphics {
   // Position and size of a scaled picture, relative to the clip rect's corner.
   bool ImageRect(float x, float y, float width, float height, int32_t* px, int32_t* py,
                  int32_t* pw, int32_t* ph) const;
+  // The pen as a buffer pixel for text (vertical adjustment applied); false when nothing is drawn.
+  bool TextPen(QK_Font* font, int32_t vertical, int32_t* x, int32_t* y) const;
+  // Halo text at the already placed buffer pixel (x, y) (the baseline).
+  void DrawHaloAt(QK_Font* font, int32_t radius, int32_t opacity, const char* text, int32_t x,
+                  int32_t y);
   bool HasPixels() const { return fBuffer.data != nullptr && fBuffer.width > 0 && fBuffer.height > 0; }
   // p displaced by the jitter noise at curve parameter t (-1 for none).
   QK_Vector2 JitterOffset(const QK_Vector2& p, float t) const;
