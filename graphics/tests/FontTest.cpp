@@ -1,8 +1,10 @@
 // Fonts: built-in bitmap fonts, FreeType faces (DejaVu, measured against Pillow), wrapping, the
 // catalogue and the text operations of the context. Text pixels are checked by position and
 // extent, never exactly.
+#include "graphics/QK_DragImage.h"
 #include "graphics/QK_Font.h"
 #include "graphics/QK_Graphics.h"
+#include "graphics/images/QK_BaseImage.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
 #include "TestImage_p.h"
@@ -213,4 +215,30 @@ TEST_CASE("threads share one FreeType font", "[graphics][fonts]") {
     });
   for (std::thread& t : threads) t.join();
   for (int32_t w : widths) CHECK(w == widths[0]);
+}
+
+TEST_CASE("drag images carry a count badge when it fits", "[graphics][fonts]") {
+  TestImage tiny(10, 10);
+  std::unique_ptr<QK_BaseImage> plain = QK_MakeDragImage(5, tiny.buf, 1);
+  REQUIRE(plain);
+  CHECK(plain->Width() == 10);
+  for (int i = 0; i < 10 * 10 * 4; i += 4) CHECK(plain->PixelBuffer().data[i + 3] == 0);
+
+  TestImage picture(200, 100);
+  std::unique_ptr<QK_BaseImage> badged = QK_MakeDragImage(5, picture.buf, 1);
+  REQUIRE(badged);
+  const QK_PixelBuffer& b = badged->PixelBuffer();
+  // The badge square ends 4 pixels from the right and bottom edges.
+  CHECK(b.At(196, 96)[3] == 255);
+  CHECK(b.At(197, 96)[3] == 0);
+  CHECK(b.At(196, 97)[3] == 0);
+  int red = 0, white = 0;
+  for (int y = 70; y <= 96; ++y)
+    for (int x = 170; x <= 196; ++x) {
+      const uint8_t* p = b.At(x, y);
+      red += p[2] > 200 && p[1] < 60;
+      white += p[2] > 200 && p[1] > 200 && p[0] > 200;
+    }
+  CHECK(red > 50);
+  CHECK(white > 3);
 }
