@@ -5,17 +5,18 @@
 #include "graphics/pixels/QK_PixelOps.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
 
 // A zeroed block of n bytes, or null when memory runs out.
+// Large blocks come zeroed from the system without being touched.
 std::shared_ptr<uint8_t> new_block(size_t n) {
-  uint8_t* p = new (std::nothrow) uint8_t[n];
+  uint8_t* p = static_cast<uint8_t*>(std::calloc(n, 1));
   if (!p) return nullptr;
-  std::memset(p, 0, n);
-  return std::shared_ptr<uint8_t>(p, std::default_delete<uint8_t[]>());
+  return std::shared_ptr<uint8_t>(p, [](uint8_t* q) { std::free(q); });
 }
 
 // Copies the overlapping rows of src into dst (both described; depths already equal).

@@ -46,6 +46,9 @@ void jpeg_open_body(void* data) {
     h->cinfo.scale_num = 1;
     h->cinfo.scale_denom = m >= 8 * M ? 8 : m >= 4 * M ? 4 : m >= 2 * M ? 2 : 1;
   }
+  // Colour pictures decode straight into blue, green, red, alpha 255.
+  if (h->cinfo.num_components == 3 && h->cinfo.out_color_space == JCS_RGB)
+    h->cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&h->cinfo);
 }
 
@@ -58,8 +61,17 @@ void jpeg_read_body(void* data) {
   const int32_t components = c.output_components;
   JSAMPARRAY row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
                                           c.output_width * JDIMENSION(components), 1);
+  // (output_components is 4 for the BGRA output, so the row holds a whole line either way.)
   const bool fits = t.bytesPerPixel == 4 && t.width >= int32_t(c.output_width) &&
                     t.height >= int32_t(c.output_height);
+  if (c.out_color_space == JCS_EXT_BGRA) {
+    while (c.output_scanline < c.output_height) {
+      JSAMPROW out = fits ? t.At(0, int32_t(c.output_scanline)) : row[0];
+      if (jpeg_read_scanlines(&c, &out, 1) != 1) break;
+    }
+    jpeg_finish_decompress(&c);
+    return;
+  }
   while (c.output_scanline < c.output_height) {
     const int32_t y = int32_t(c.output_scanline);
     if (jpeg_read_scanlines(&c, row, 1) != 1) break;
@@ -314,8 +326,11 @@ bool read_pixels(int32_t reader, void* handle, const QK_PixelBuffer* target) {
     QK_BuiltInCodecModule().CloseReader(reader, handle);
     return false;
   }
+  // JPEG colour pictures arrive opaque already.
+  const bool opaque = reader == kJpeg &&
+                      static_cast<JpegHandle*>(handle)->cinfo.out_color_space == JCS_EXT_BGRA;
   const bool ok = reader == kJpeg ? jpeg_read(handle, target) : sample_read(handle, target);
-  if (ok) set_alpha(reader, *target);
+  if (ok && !opaque) set_alpha(reader, *target);
   return ok;
 }
 
