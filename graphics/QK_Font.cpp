@@ -227,22 +227,20 @@ void QK_Font::SetPixelSize(int32_t pixels) {
 
 // ==== Metrics ====================================================================================
 
-int32_t QK_Font::Ascent() {
-  if (fKind == kBitmap) return fAscent;
-  if (fKind != kFreeType) return 1;
+int32_t QK_Font::FaceMetric(bool ascent) {
   QK_LockHolder hold(fLock);
   FT_Face face = face_of(fFace);
   if (!FT_IS_SCALABLE(face)) return 12;
-  return int32_t(FT_MulFix(face->ascender, face->size->metrics.y_scale) >> 6) + fExtraSpacing;
+  const FT_Short units = ascent ? face->ascender : face->height;
+  return int32_t(FT_MulFix(units, face->size->metrics.y_scale) >> 6) + fExtraSpacing;
+}
+
+int32_t QK_Font::Ascent() {
+  return fKind == kBitmap ? fAscent : fKind == kFreeType ? FaceMetric(true) : 1;
 }
 
 int32_t QK_Font::LineHeight() {
-  if (fKind == kBitmap) return fLineHeight;
-  if (fKind != kFreeType) return 1;
-  QK_LockHolder hold(fLock);
-  FT_Face face = face_of(fFace);
-  if (!FT_IS_SCALABLE(face)) return 12;
-  return int32_t(FT_MulFix(face->height, face->size->metrics.y_scale) >> 6) + fExtraSpacing;
+  return fKind == kBitmap ? fLineHeight : fKind == kFreeType ? FaceMetric(false) : 1;
 }
 
 QK_String QK_Font::Name() {

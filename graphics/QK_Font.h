@@ -53,6 +53,8 @@ public:
 
 private:
   friend QK_Font* QK_CreateBuiltinFont(int32_t number);
+  // The face's scaled ascender or height plus the extra spacing (12 for unscalable faces).
+  int32_t FaceMetric(bool ascent);
   friend QK_Font* QK_LoadFontFile(const char* path);
 
   int32_t fKind = kOther;

@@ -273,6 +273,8 @@ class QK_Graphics {
                  int32_t* pw, int32_t* ph) const;
   // The pen as a buffer pixel for text (vertical adjustment applied); false when nothing is drawn.
   bool TextPen(QK_Font* font, int32_t vertical, int32_t* x, int32_t* y) const;
+  // Wrapped lines of text from the rect's top-left, the pen lowered by step for each line break.
+  void DrawWrappedText(QK_Font* font, const char* text, const QK_Rect& rect, int32_t step);
   // Halo text at the already placed buffer pixel (x, y) (the baseline).
   void DrawHaloAt(QK_Font* font, int32_t radius, int32_t opacity, const char* text, int32_t x,
                   int32_t y);

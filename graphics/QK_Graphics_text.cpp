@@ -15,12 +15,32 @@ using qk_graphics::round_px;
 
 namespace {
 
+// How far left of the pen text starts: all of its width ending at the pen (0), half centred (4).
+int32_t JustifyOffset(QK_Font* font, const char* text, int32_t justification) {
+  return justification == 0 ? font->TextWidth(text)
+         : justification == 4 ? font->TextWidth(text) / 2
+                              : 0;
+}
+
 // The font to draw with: the double-size variant at a pixel scaling above 1.
 QK_Font* drawing_font(QK_Font* font, int32_t scaling) {
   return font && scaling > 1 && font->DoubleSize() ? font->DoubleSize() : font;
 }
 
 }  // namespace
+
+void QK_Graphics::DrawWrappedText(QK_Font* font, const char* text, const QK_Rect& rect,
+                                  int32_t step) {
+  auto measure = [font](const char* s, int32_t n) {
+    return font->TextWidth(std::string(s, size_t(n)).c_str());
+  };
+  float y = float(rect.top);
+  for (const QK_TextLine& line : QK_WrapText(text, rect.right - rect.left, measure)) {
+    MoveTo(float(rect.left), y);
+    DrawText(std::string(text + line.start, size_t(line.length)).c_str(), 1, 3);
+    y += float(step * ((line.lower ? 1 : 0) + line.emptyAfter));
+  }
+}
 
 bool QK_Graphics::TextPen(QK_Font* font, int32_t vertical, int32_t* x, int32_t* y) const {
   const float v[4] = {fPenX, fPenY, 0.0f, 1.0f};
@@ -43,8 +63,7 @@ void QK_Graphics::DrawText(const char* text, int32_t justification, int32_t vert
   if (!font || !text || !HasPixels()) return;
   int32_t x, y;
   if (!TextPen(font, vertical, &x, &y)) return;
-  if (justification == 0) x -= font->TextWidth(text);
-  else if (justification == 4) x -= font->TextWidth(text) / 2;
+  x -= JustifyOffset(font, text, justification);
   font->RenderString(fClipBuffer, text, x - fClipRect.left, y - fClipRect.top, fColor);
 }
 
@@ -57,16 +76,7 @@ void QK_Graphics::DrawTextInRect(const char* text, QK_Rect rect, int32_t justifi
     const int32_t width = rect.right - rect.left;
     const bool breaks = std::string(text).find_first_of("\r\n") != std::string::npos;
     if (breaks || font->TextWidth(text) > width) {
-      auto measure = [font](const char* s, int32_t n) {
-        return font->TextWidth(std::string(s, size_t(n)).c_str());
-      };
-      const int32_t step = font->LineHeight() / std::max(1, fPixelScaling);
-      float y = top;
-      for (const QK_TextLine& line : QK_WrapText(text, width, measure)) {
-        MoveTo(left, y);
-        DrawText(std::string(text + line.start, size_t(line.length)).c_str(), 1, 3);
-        y += float(step * ((line.lower ? 1 : 0) + line.emptyAfter));
-      }
+      DrawWrappedText(font, text, rect, font->LineHeight() / std::max(1, fPixelScaling));
       return;
     }
     justification = 0;
@@ -121,8 +131,7 @@ void QK_Graphics::DrawHaloText(int32_t radius, int32_t opacity, const char* text
   if (!font || !text || !HasPixels()) return;
   int32_t x, y;
   if (!TextPen(font, vertical, &x, &y)) return;
-  if (justification == 0) x -= font->TextWidth(text);
-  else if (justification == 4) x -= font->TextWidth(text) / 2;
+  x -= JustifyOffset(font, text, justification);
   DrawHaloAt(font, radius, std::min(opacity, 255), text, x, y);
 }
 
@@ -137,15 +146,7 @@ void QK_Graphics::DrawHaloTextInRect(int32_t radius, int32_t opacity, const char
   const int32_t width = rect.right - rect.left;
   if (justification == 5 && font->TextWidth(text) > width) {
     // Wrapped text draws no halo.
-    auto measure = [font](const char* s, int32_t n) {
-      return font->TextWidth(std::string(s, size_t(n)).c_str());
-    };
-    float y = float(rect.top);
-    for (const QK_TextLine& line : QK_WrapText(text, width, measure)) {
-      MoveTo(float(rect.left), y);
-      DrawText(std::string(text + line.start, size_t(line.length)).c_str(), 1, 3);
-      y += float(font->LineHeight() * ((line.lower ? 1 : 0) + line.emptyAfter));
-    }
+    DrawWrappedText(font, text, rect, font->LineHeight());
     return;
   }
   float px = float(rect.left), py = float(rect.top);
@@ -166,7 +167,6 @@ void QK_Graphics::DrawHaloTextInRect(int32_t radius, int32_t opacity, const char
   MoveTo(px, py);
   int32_t x, y;
   if (!TextPen(font, v, &x, &y)) return;
-  if (j == 0) x -= font->TextWidth(text);
-  else if (j == 4) x -= font->TextWidth(text) / 2;
+  x -= JustifyOffset(font, text, j);
   DrawHaloAt(font, radius, std::min(opacity, 255), text, x, y);
 }

@@ -2,6 +2,8 @@
 #include "graphics/images/QK_CachedImageSet.h"
 #include "graphics/images/QK_ImageFormats.h"
 
+#include "TestFiles_p.h"
+
 #include <catch2/catch.hpp>
 
 #include <unistd.h>
@@ -14,10 +16,8 @@
 namespace {
 
 struct Pictures {
-  std::string dir;
+  TempDir dir;
   Pictures() {
-    char tmpl[] = "/tmp/kivo-cache-XXXXXX";
-    dir = mkdtemp(tmpl);
     QK_InitImageFormats();
     for (const char* name : {"a", "b", "c"}) {
       QK_BaseImage image;
@@ -31,8 +31,7 @@ struct Pictures {
       REQUIRE(QK_SaveImage(Path(name).c_str(), &image, QK_PngWriterIndex, 0) == 0);
     }
   }
-  ~Pictures() { (void)!std::system(("rm -rf '" + dir + "'").c_str()); }
-  std::string Path(const char* name) const { return dir + "/" + name + ".png"; }
+  std::string Path(const char* name) const { return dir / (std::string(name) + ".png"); }
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "foundation/QK_Color.h"
 
+#include "TestFiles_p.h"
+
 #include <catch2/catch.hpp>
 
 #include <unistd.h>
@@ -20,41 +22,11 @@
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/kivo-images-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { (void)!std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::vector<uint8_t> run_bytes(const std::string& command) {
-  std::vector<uint8_t> out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-    pclose(p);
-  }
-  return out;
-}
-
 // Runs a Python program with Pillow; its standard output.
 std::vector<uint8_t> python(const std::string& program) {
   TempDir dir;
   std::ofstream(dir / "p.py") << "from PIL import Image\nimport sys\n" << program;
   return run_bytes("/usr/bin/python3 '" + (dir / "p.py") + "'");
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
-}
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The reference picture: w x h, smooth gradients with a hard edge, as red, green, blue, alpha.

@@ -3,6 +3,8 @@
 #include "graphics/images/QK_PsdReader.h"
 #include "graphics/images/QK_PsdWriter.h"
 
+#include "TestFiles_p.h"
+
 #include <catch2/catch.hpp>
 
 #include <unistd.h>
@@ -15,27 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/kivo-psdw-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { (void)!std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::vector<uint8_t> run_bytes(const std::string& command) {
-  std::vector<uint8_t> out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-    pclose(p);
-  }
-  return out;
-}
 
 std::vector<uint8_t> packed(const std::vector<uint8_t>& row) {
   std::vector<uint8_t> out;

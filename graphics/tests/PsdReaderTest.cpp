@@ -4,6 +4,8 @@
 #include "graphics/images/QK_ImageFormats.h"
 #include "graphics/images/QK_PsdReader.h"
 
+#include "TestFiles_p.h"
+
 #include <catch2/catch.hpp>
 
 #include <unistd.h>
@@ -16,27 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/kivo-psd-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { (void)!std::system(("rm -rf '" + path + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-std::vector<uint8_t> run_bytes(const std::string& command) {
-  std::vector<uint8_t> out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-    pclose(p);
-  }
-  return out;
-}
 
 // Big-endian document builder.
 struct Bytes {
@@ -116,11 +97,6 @@ std::vector<uint8_t> build_psd(const std::vector<Layer>& layers, uint16_t mode =
     psd.u32(uint32_t(layerInfo.b.size() + 4)).u32(uint32_t(layerInfo.b.size())).add(layerInfo);
   }
   return psd.b;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              std::streamsize(bytes.size()));
 }
 
 const uint8_t* at(const QK_BaseImage& image, int x, int y) { return image.PixelBuffer().At(x, y); }
