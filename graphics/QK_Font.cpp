@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -30,6 +31,17 @@ FT_Library gLibrary = nullptr;
 FT_Library library() {
   if (!gLibrary && FT_Init_FreeType(&gLibrary) != 0) gLibrary = nullptr;
   return gLibrary;
+}
+
+// Loads fontconfig's configuration once; it is released at process exit. Called under
+// gLibraryMutex.
+bool fontconfig_ready() {
+  static bool ready = false;
+  if (!ready && FcInit()) {
+    ready = true;
+    std::atexit([] { FcFini(); });
+  }
+  return ready;
 }
 
 FT_Face face_of(void* f) { return static_cast<FT_Face>(f); }
@@ -196,7 +208,7 @@ QK_Font* QK_CreateSystemFont(const char* name, int32_t pixelSize, int32_t style,
   std::string file;
   {
     std::lock_guard<std::mutex> hold(gLibraryMutex);
-    if (!FcInit()) return nullptr;
+    if (!fontconfig_ready()) return nullptr;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (!pattern) return nullptr;
     if (style == 1) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -473,7 +485,7 @@ void QK_ScanFontFolder() {
   std::vector<std::string> files;
   {
     std::lock_guard<std::mutex> lib(gLibraryMutex);
-    if (!FcInit()) return;
+    if (!fontconfig_ready()) return;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);

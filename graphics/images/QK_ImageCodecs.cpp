@@ -119,12 +119,12 @@ bool jpeg_open(const char* path, int32_t maxSize, void** handle, int32_t* width,
     return false;
   }
   // Pictures beyond what an image may hold are refused here, before any pixel is decoded.
-  if (!QK_CodecSizeFits(int32_t(h->cinfo.output_width), int32_t(h->cinfo.output_height))) {
+  *width = int32_t(h->cinfo.output_width);
+  *height = int32_t(h->cinfo.output_height);
+  if (!QK_ImageSizeFits(*width, *height)) {
     jpeg_close(h);
     return false;
   }
-  *width = int32_t(h->cinfo.output_width);
-  *height = int32_t(h->cinfo.output_height);
   *handle = h;
   return true;
 }
@@ -203,12 +203,12 @@ bool sample_open(int32_t reader, const char* path, void** handle, int32_t* width
   const bool ok = reader == kBmp   ? QK_DecodeBmp(bytes, &h->samples)
                   : reader == kGif ? QK_DecodeGif(bytes, &h->samples)
                                    : QK_DecodeTarga(bytes, &h->samples);
+  *width = h->samples.width;
+  *height = h->samples.height;
   if (!ok) {
     delete h;
     return false;
   }
-  *width = h->samples.width;
-  *height = h->samples.height;
   *handle = h;
   return true;
 }

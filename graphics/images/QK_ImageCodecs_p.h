@@ -12,9 +12,6 @@ struct QK_DecodedSamples {
   std::vector<uint8_t> rgb;
 };
 
-// Whether a picture of this size may be decoded: both sides 1..65535 and at most 2^28 pixels,
-// so a damaged header never asks for an unbounded block.
-bool QK_CodecSizeFits(int32_t width, int32_t height);
 // Reads a regular file of at most 1 GiB into bytes. False when it cannot.
 bool QK_ReadWholeFile(const char* path, std::vector<uint8_t>* bytes);
 

@@ -2,6 +2,7 @@
 // checked against the file in memory; sizes are checked before any pixel block is made.
 
 #include "graphics/images/QK_ImageCodecs_p.h"
+#include "graphics/images/QK_ImageFormats.h"
 
 #include <sys/stat.h>
 
@@ -32,9 +33,10 @@ struct Reader {
 };
 
 bool start(QK_DecodedSamples* out, int32_t w, int32_t h) {
-  if (!QK_CodecSizeFits(w, h)) return false;
+  // The size is reported even when it is refused, so the loader can say why.
   out->width = w;
   out->height = h;
+  if (!QK_ImageSizeFits(w, h)) return false;
   out->rgb.assign(size_t(w) * size_t(h) * 3, 0);
   return true;
 }
@@ -56,7 +58,7 @@ void palette_rgb(const std::vector<uint8_t>& pal, int stride, uint32_t index, ui
 
 }  // namespace
 
-bool QK_CodecSizeFits(int32_t width, int32_t height) {
+bool QK_ImageSizeFits(int32_t width, int32_t height) {
   return width >= 1 && height >= 1 && width <= 65535 && height <= 65535 &&
          int64_t(width) * height <= (int64_t(1) << 28);
 }

@@ -1,6 +1,7 @@
 #include "graphics/images/QK_ImageFormats.h"
 
 #include "graphics/images/QK_BaseImage.h"
+#include "graphics/images/QK_ImageCodecs_p.h"
 #include "graphics/images/QK_PsdReader.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
@@ -56,8 +57,10 @@ bool find_writer(int32_t index, const Module** module, int32_t* local) {
 }
 
 // The registered readers in table order; true once one delivered the picture into image.
+// *tooLarge is set when the reader refused the picture for its size: the general reader must not
+// try it either.
 bool load_with_registered_reader(const char* path, const QK_String& mime, QK_BaseImage* image,
-                                 int32_t maxSize) {
+                                 int32_t maxSize, bool* tooLarge) {
   for (int32_t m = 0; m < gModuleCount; ++m) {
     const Module& module = gModules[m];
     for (int32_t r = 0; r < module.readerCount; ++r) {
@@ -65,8 +68,10 @@ bool load_with_registered_reader(const char* path, const QK_String& mime, QK_Bas
       void* handle = nullptr;
       int32_t width = 0, height = 0;
       uint8_t hasAlpha = 0;
-      if (!module.codec->OpenReader(r, path, maxSize, &handle, &width, &height, &hasAlpha))
+      if (!module.codec->OpenReader(r, path, maxSize, &handle, &width, &height, &hasAlpha)) {
+        *tooLarge = (width != 0 || height != 0) && !QK_ImageSizeFits(width, height);
         return false;
+      }
       const QK_PixelBuffer& b = image->PixelBuffer();
       if (!(image->HasPixels() && b.width == width && b.height == height && b.Bits() == 32))
         (void)image->Allocate(width, height, 32);
@@ -205,7 +210,9 @@ int32_t QK_LoadImage(const char* path, QK_BaseImage* image, int32_t maxSize,
     }
   }
   if (!psd || layerIndex < 0) {
-    if (!load_with_registered_reader(file.Buffer(), mime, image, maxSize)) {
+    bool tooLarge = false;
+    if (!load_with_registered_reader(file.Buffer(), mime, image, maxSize, &tooLarge)) {
+      if (tooLarge) return kQK_ImageUnreadable;
       const int32_t result = QK_LoadImageWithLibrary(file.Buffer(), image);
       if (result != 0) return result;
     }

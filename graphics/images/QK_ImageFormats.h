@@ -19,7 +19,8 @@ struct QK_ImageCodecModule {
   int32_t (*CountWriters)();
   const char* (*WriterName)(int32_t writer);
   const char* (*WriterExtension)(int32_t writer);
-  // maxSize > 0 lets a reader decode smaller; the reported size is what ReadPixels delivers.
+  // maxSize > 0 lets a reader decode smaller; the reported size is what ReadPixels delivers. A
+  // reader that refuses a picture as too large (QK_ImageSizeFits) still reports its size.
   bool (*OpenReader)(int32_t reader, const char* path, int32_t maxSize, void** handle,
                      int32_t* width, int32_t* height, uint8_t* hasAlpha);
   // Decodes into a 4-byte target of the reported size (blue, green, red, alpha).
@@ -34,6 +35,9 @@ struct QK_ImageCodecModule {
 // The two modules: JPEG, BMP, GIF and Targa, and PNG.
 const QK_ImageCodecModule& QK_BuiltInCodecModule();
 const QK_ImageCodecModule& QK_PngCodecModule();
+
+// Whether a picture of this size may be decoded (both sides 1..65535, at most 2^28 pixels).
+bool QK_ImageSizeFits(int32_t width, int32_t height);
 
 // Result codes of loading and saving.
 constexpr int32_t kQK_ImageCannotReduce = -1;

@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -42,7 +44,9 @@ bool png_open_steps(PngHandle* h, int32_t* width, int32_t* height, uint8_t* hasA
   png_uint_32 w = 0, hgt = 0;
   int depth = 0, colour = 0;
   png_get_IHDR(h->png, h->info, &w, &hgt, &depth, &colour, nullptr, nullptr, nullptr);
-  if (!QK_CodecSizeFits(int32_t(w), int32_t(hgt))) return false;
+  *width = int32_t(std::min<png_uint_32>(w, INT32_MAX));
+  *height = int32_t(std::min<png_uint_32>(hgt, INT32_MAX));
+  if (!QK_ImageSizeFits(*width, *height)) return false;
   const bool trns = png_get_valid(h->png, h->info, PNG_INFO_tRNS) != 0;
   png_set_strip_16(h->png);
   if (depth < 8) png_set_packing(h->png);

@@ -2,6 +2,7 @@
 
 #include "graphics/images/QK_BaseImage.h"
 #include "graphics/images/QK_ImageCodecs_p.h"
+#include "graphics/images/QK_ImageFormats.h"
 #include "graphics/pixels/QK_PixelOps.h"
 
 #include <zlib.h>
@@ -256,7 +257,7 @@ int32_t QK_PsdReader::ReadLayerPixels(int32_t index, uint8_t* dest, int32_t rowB
   const int64_t rows64 = int64_t(L.bottom) - L.top, cols64 = int64_t(L.right) - L.left;
   if (rows64 <= 0 || cols64 <= 0) return kNotSupported;
   if (L.channelCount > 4) return kNotSupported;
-  if (!QK_CodecSizeFits(int32_t(std::min<int64_t>(cols64, INT32_MAX)),
+  if (!QK_ImageSizeFits(int32_t(std::min<int64_t>(cols64, INT32_MAX)),
                         int32_t(std::min<int64_t>(rows64, INT32_MAX))))
     return kNotSupported;
   const int32_t rows = int32_t(rows64), cols = int32_t(cols64);

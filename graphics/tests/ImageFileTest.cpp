@@ -343,7 +343,7 @@ TEST_CASE("damaged, cut and oversized image files fail cleanly", "[graphics][ima
   write_file(dir / "huge.tga", tga);
   for (const char* name : {"huge.bmp", "huge.tga"}) {
     QK_BaseImage image;
-    CHECK(QK_LoadImage((dir / name).c_str(), &image, 0, false, -2) != 0);
+    CHECK(QK_LoadImage((dir / name).c_str(), &image, 0, false, -2) == -5);
   }
   QK_BaseImage image;
   CHECK(QK_LoadImage((dir / "missing.png").c_str(), &image, 0, false, -2) == -8);
