@@ -288,6 +288,9 @@ class QK_Graphics {
   int32_t Homogeneous(const QK_Vector2 p[4], float P[4][4]) const;
   // Divides visible homogeneous points by w and grows the tracked bounds by each.
   void ProjectPoints(const float P[4][4], float margin, QK_Vector2 q[4]);
+  // Orders the collected curves into chains (reversing where needed), stops collecting and
+  // replays them through AddBezier.
+  void ChainAndReplayCurves();
   void FillShapeSolid();
   void FillShapeMasked();
   void FillShapeStippled();
