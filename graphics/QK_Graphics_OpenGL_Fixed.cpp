@@ -239,6 +239,12 @@ void QK_Graphics_OpenGL_Fixed::AddShapeVertex(float x0, float y0, float x1, floa
   }
 }
 
+void QK_Graphics_OpenGL_Fixed::NextContour() {
+  if (!Tessellating() || !fInShape) return;
+  gluTessEndContour(tess_of(fTess));
+  gluTessBeginContour(tess_of(fTess));
+}
+
 bool QK_Graphics_OpenGL_Fixed::EndShape() {
   if (!fOpenGLMode) return QK_Graphics::EndShape();
   if (fCollectingCurves) ChainAndReplayCurves();

@@ -60,6 +60,11 @@ public:
                             float height, bool smooth, bool updateAlpha) override;
   void DrawText(const char* text, int32_t justification, int32_t vertical) override;
 
+protected:
+  // With tessellation on: closes the current contour and opens the next.
+  void NextContour();
+  bool Tessellating() const { return fOpenGLMode && fTessellation && fTess; }
+
 private:
   // Applies the stored masking mode to the colour mask and the stencil state.
   void ApplyMaskingMode();
