@@ -2,9 +2,13 @@
 // the same scene: solid interiors, stencil masks and pixel blits exact, edges within 10%.
 #include "graphics/QK_GLContext.h"
 #include "graphics/QK_Graphics_OpenGL_Fixed.h"
+#include "graphics/QK_TextureCache.h"
+#include "graphics/XGraphics.h"
+#include "graphics/raster/QK_Raster.h"
 
 #include "TestImage_p.h"
 
+#include <GL/gl.h>
 #include <catch2/catch.hpp>
 
 #include <cmath>
@@ -154,4 +158,66 @@ TEST_CASE("OpenGL markers clip one pixel beyond the clip rect", "[graphics][open
     context->ReadPixels(out.buf);
     CHECK((out.Get(40 + outside, 20) == kRed) == (outside == 1));
   }
+}
+
+TEST_CASE("the texture cache shares, sizes and draws textures", "[graphics][opengl]") {
+  std::unique_ptr<QK_GLOffscreen> context = QK_GLOffscreen::Create(kSize, kSize);
+  REQUIRE(context);
+  CHECK(QK_HasGLExtension("GL_A GL_ARB_texture_non_power_of_two GL_B", "GL_ARB_texture_non_power_of_two"));
+  CHECK_FALSE(QK_HasGLExtension("GL_ARB_texture_non_power_of_two_x", "GL_ARB_texture_non_power_of_two"));
+  CHECK_FALSE(QK_HasGLExtension(nullptr, "GL_A"));
+  QK_TextureCache& cache = QK_TextureCache::Shared();
+  struct Case { int w, h; bool pow2; int tw, th; };
+  for (const Case& c : {Case{300, 200, true, 256, 256}, Case{12, 12, true, 8, 8},
+                        Case{4000, 1000, false, 2048, 512}, Case{30, 20, false, 30, 20}}) {
+    TestImage img(c.w, c.h);
+    cache.SetRoundToPowersOfTwo(c.pow2);
+    QK_CachedTexture* t = cache.Acquire(&img.buf, true, false, false);
+    REQUIRE(t);
+    CHECK(t->width == c.tw);
+    CHECK(t->height == c.th);
+    cache.Release(t);
+  }
+  CHECK(cache.Count() == 0);
+
+  TestImage texture(4, 4);
+  texture.FillAll(kBlue);
+  QK_CachedTexture* t = cache.Acquire(&texture.buf, false, true, false);
+  REQUIRE(t);
+  CHECK(cache.Acquire(&texture.buf, true, false, true) == t);
+  CHECK(cache.Count() == 1);
+  // Drawn as a textured quad, then changed and uploaded again.
+  TestImage out(kSize, kSize);
+  XGraphics g(out.buf);
+  g.SetOpenGLMode(true);
+  g.BeginDraw();
+  g.SetColor(rgb_color{255, 255, 255, 255});
+  glEnable(GL_TEXTURE_2D);
+  cache.Bind(t);
+  QK_RasterPolygon quad;
+  quad.kind = RASTER_TEXTURE_BILINEAR;
+  quad.count = 4;
+  const float xs[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, ys[4] = {0.5f, 0.5f, -0.5f, -0.5f};
+  for (int i = 0; i < 4; ++i) {
+    quad.vertices[i][QK_RasterPolygon::kX] = xs[i];
+    quad.vertices[i][QK_RasterPolygon::kY] = ys[i];
+    quad.vertices[i][QK_RasterPolygon::kU] = xs[i] + 0.5f;
+    quad.vertices[i][QK_RasterPolygon::kV] = 0.5f - ys[i];
+  }
+  CHECK(g.FillPolygon(&quad, true));
+  context->ReadPixels(out.buf);
+  CHECK(out.Get(32, 32) == kBlue);
+  CHECK(out.Get(2, 2).a == 0);
+  texture.FillAll(kRed);
+  cache.Upload(t);
+  QK_RasterPolygon again = quad;
+  CHECK(g.FillPolygon(&again, true));
+  context->ReadPixels(out.buf);
+  CHECK(out.Get(32, 32) == kRed);
+  glDisable(GL_TEXTURE_2D);
+  g.EndDraw();
+  cache.Release(t);
+  CHECK(cache.Count() == 1);
+  cache.Release(t);
+  CHECK(cache.Count() == 0);
 }
