@@ -1,7 +1,11 @@
-// Image files and text of graphics/: 4K PNG and JPEG decoding and encoding through the image-
-// format table beside libpng and libjpeg called directly, and text drawing beside a plain
-// FreeType render loop, with complexity runs over the picture size and the text length.
+// Image files, text and scenes of graphics/: 4K PNG and JPEG decoding and encoding through the
+// image-format table beside libpng and libjpeg called directly, text drawing beside a plain
+// FreeType render loop, and a scene of up to 1,000 shapes through XGraphics in OpenGL mode
+// (offscreen Mesa) beside the software context, with complexity runs over the picture size, the
+// text length and the shape count.
 #include "graphics/QK_Font.h"
+#include "graphics/QK_GLContext.h"
+#include "graphics/XGraphics.h"
 #include "graphics/images/QK_BaseImage.h"
 #include "graphics/images/QK_ImageFormats.h"
 
@@ -221,7 +225,63 @@ void BM_TextDrawFreeType(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The scene: n shapes (circles and triangles) in varied colours over 512 x 512.
+void draw_scene(XGraphics& g, int64_t n) {
+  uint32_t seed = 7;
+  auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+  for (int64_t i = 0; i < n; ++i) {
+    g.SetColor(rgb_color{uint8_t(next()), uint8_t(next()), uint8_t(next()), 255});
+    const float x = float(next() % 512), y = float(next() % 512), r = 4.0f + float(next() % 24);
+    if (i & 1) {
+      g.FillCircle(QK_Vector2(x, y), r);
+    } else {
+      g.BeginShape();
+      g.AddLine(x, y - r, x + r, y + r);
+      g.AddLine(x + r, y + r, x - r, y + r);
+      g.AddLine(x - r, y + r, x, y - r);
+      (void)g.EndShape();
+    }
+  }
+}
+
+void BM_SceneSoftware(benchmark::State& state) {
+  QK_BaseImage target;
+  (void)target.Allocate(512, 512, 32);
+  XGraphics g(target.PixelBuffer());
+  for (auto _ : state) {
+    g.BeginDraw();
+    g.ClearToColor(rgb_color{255, 255, 255, 255});
+    draw_scene(g, state.range(0));
+    g.EndDraw();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// The same scene through OpenGL (Mesa's llvmpipe, offscreen), read back once per frame.
+void BM_SceneOpenGL(benchmark::State& state) {
+  std::unique_ptr<QK_GLOffscreen> context = QK_GLOffscreen::Create(512, 512);
+  if (!context) {
+    state.SkipWithError("no OpenGL");
+    return;
+  }
+  QK_BaseImage target;
+  (void)target.Allocate(512, 512, 32);
+  XGraphics g(target.PixelBuffer());
+  g.SetOpenGLMode(true);
+  for (auto _ : state) {
+    g.BeginDraw();
+    g.ClearToColor(rgb_color{255, 255, 255, 255});
+    draw_scene(g, state.range(0));
+    g.EndDraw();
+    context->ReadPixels(target.PixelBuffer());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
+
+BENCHMARK(BM_SceneSoftware)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneOpenGL)->RangeMultiplier(10)->Range(10, 1000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 #define SIZES ->Arg(640)->Arg(1280)->Arg(3840)->Complexity(benchmark::oNSquared)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PngDecodeTable) SIZES;
