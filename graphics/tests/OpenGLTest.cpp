@@ -12,10 +12,15 @@
 #include <catch2/catch.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// llvmpipe without worker threads: the leak checker of the sanitized build stops every thread at
+// exit, and Mesa's idle workers sometimes make that fail.
+const int gSingleThreadedMesa = setenv("LP_NUM_THREADS", "0", 0);
 
 constexpr int kSize = 64;
 const rgb_color kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
