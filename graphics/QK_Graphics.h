@@ -288,8 +288,10 @@ class QK_Graphics {
   int32_t Homogeneous(const QK_Vector2 p[4], float P[4][4]) const;
   // Divides visible homogeneous points by w and grows the tracked bounds by each.
   void ProjectPoints(const float P[4][4], float margin, QK_Vector2 q[4]);
-  // Orders the collected curves into chains (reversing where needed), stops collecting and
-  // replays them through AddBezier.
+  // Orders the collected curves into chains: each followed by the one that starts (or, reversed,
+  // ends) where it ends.
+  void ChainCollectedCurves();
+  // Chains the collected curves, stops collecting and replays them through AddBezier.
   void ChainAndReplayCurves();
   void FillShapeSolid();
   void FillShapeMasked();

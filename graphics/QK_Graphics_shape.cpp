@@ -240,7 +240,7 @@ void QK_Graphics::AddShapeVertex(float x0, float y0, float x1, float y1, float t
 // Filling
 // =================================================================================================
 
-void QK_Graphics::ChainAndReplayCurves() {
+void QK_Graphics::ChainCollectedCurves() {
   // Chain order: each curve is followed by the one that starts (or, reversed, ends) where it ends.
   auto close = [](const QK_Vector2& a, const QK_Vector2& b) { return (a - b).SquaredMag() <= 1e-12f; };
   for (size_t n = 0; n + 1 < fCurves.size(); ++n) {
@@ -256,11 +256,16 @@ void QK_Graphics::ChainAndReplayCurves() {
         std::swap(c.points[1], c.points[2]);
         std::swap(c.jitter[0], c.jitter[3]);
         std::swap(c.jitter[1], c.jitter[2]);
+        std::swap(c.start, c.end);
         std::swap(fCurves[m], fCurves[n + 1]);
         break;
       }
     }
   }
+}
+
+void QK_Graphics::ChainAndReplayCurves() {
+  ChainCollectedCurves();
   fCollectingCurves = false;
   const bool along = fJitter && fJitterAlongCurve;
   for (const CollectedCurve& c : fCurves) {

@@ -414,27 +414,8 @@ bool XGraphics::FillSoftware(QK_RasterPolygon* polygon, bool floating) {
 
 bool XGraphics::EndShape() {
   if (!fCollectingCurves) return QK_Graphics_OpenGL_Fixed::EndShape();
-  // Chain the collected curves as the base does, replaying them with contour breaks.
-  auto close = [](const QK_Vector2& a, const QK_Vector2& b) { return (a - b).SquaredMag() <= 1e-12f; };
-  for (size_t n = 0; n + 1 < fCurves.size(); ++n) {
-    const QK_Vector2 end = fCurves[n].points[3];
-    for (size_t m = n + 1; m < fCurves.size(); ++m) {
-      CollectedCurve& c = fCurves[m];
-      if (close(c.points[0], end)) {
-        std::swap(fCurves[m], fCurves[n + 1]);
-        break;
-      }
-      if (close(c.points[3], end)) {
-        std::swap(c.points[0], c.points[3]);
-        std::swap(c.points[1], c.points[2]);
-        std::swap(c.jitter[0], c.jitter[3]);
-        std::swap(c.jitter[1], c.jitter[2]);
-        std::swap(c.start, c.end);
-        std::swap(fCurves[m], fCurves[n + 1]);
-        break;
-      }
-    }
-  }
+  // Chained as the base does, replayed with contour breaks.
+  ChainCollectedCurves();
   fCollectingCurves = false;
   std::vector<CollectedCurve> curves;
   curves.swap(fCurves);
