@@ -614,12 +614,8 @@ void QK_Graphics_OpenGL_Fixed::DrawImageAlpha(const QK_PixelBuffer& image, float
   DrawPixels(image, round_px(h[0] / h[3]), round_px(h[1] / h[3]), s, -s, true);
 }
 
-void QK_Graphics_OpenGL_Fixed::DrawImageScaled(const QK_PixelBuffer& image, float x, float y,
-                                               float width, float height, bool smooth) {
-  if (!fOpenGLMode) {
-    QK_Graphics::DrawImageScaled(image, x, y, width, height, smooth);
-    return;
-  }
+void QK_Graphics_OpenGL_Fixed::DrawScaledPixels(const QK_PixelBuffer& image, float x, float y,
+                                                float width, float height, bool blend) {
   if (!image.data || image.bytesPerPixel != 4 || image.width < 1 || image.height < 1) return;
   int32_t px = round_px(x), py = round_px(y);
   if (!fAxisAligned) {
@@ -631,7 +627,16 @@ void QK_Graphics_OpenGL_Fixed::DrawImageScaled(const QK_PixelBuffer& image, floa
     py = round_px(h[1] / h[3]);
   }
   const float s = float(QK_GLPixelScale);
-  DrawPixels(image, px, py, s * width / image.width, -s * height / image.height, false);
+  DrawPixels(image, px, py, s * width / image.width, -s * height / image.height, blend);
+}
+
+void QK_Graphics_OpenGL_Fixed::DrawImageScaled(const QK_PixelBuffer& image, float x, float y,
+                                               float width, float height, bool smooth) {
+  if (!fOpenGLMode) {
+    QK_Graphics::DrawImageScaled(image, x, y, width, height, smooth);
+    return;
+  }
+  DrawScaledPixels(image, x, y, width, height, false);
 }
 
 void QK_Graphics_OpenGL_Fixed::DrawImageScaledAlpha(const QK_PixelBuffer& image, float x, float y,
@@ -641,18 +646,7 @@ void QK_Graphics_OpenGL_Fixed::DrawImageScaledAlpha(const QK_PixelBuffer& image,
     QK_Graphics::DrawImageScaledAlpha(image, x, y, width, height, smooth, updateAlpha);
     return;
   }
-  if (!image.data || image.bytesPerPixel != 4 || image.width < 1 || image.height < 1) return;
-  int32_t px = round_px(x), py = round_px(y);
-  if (!fAxisAligned) {
-    const float v[4] = {x, y, 0, 1};
-    float h[4];
-    Matrix().TransformVector4(v, h);
-    if (!(h[3] > 0)) return;
-    px = round_px(h[0] / h[3]);
-    py = round_px(h[1] / h[3]);
-  }
-  const float s = float(QK_GLPixelScale);
-  DrawPixels(image, px, py, s * width / image.width, -s * height / image.height, true);
+  DrawScaledPixels(image, x, y, width, height, true);
 }
 
 void QK_Graphics_OpenGL_Fixed::DrawText(const char* text, int32_t justification,

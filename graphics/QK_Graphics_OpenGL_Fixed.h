@@ -72,6 +72,9 @@ private:
   // glDrawPixels of a 4-byte buffer at a raster position and zoom.
   void DrawPixels(const QK_PixelBuffer& image, int32_t x, int32_t y, float zoomX, float zoomY,
                   bool blend);
+  // The picture stretched to width x height at (x, y), placed as the scaled image slots place it.
+  void DrawScaledPixels(const QK_PixelBuffer& image, float x, float y, float width, float height,
+                        bool blend);
 
   bool fOpenGLMode = false;
   bool fTessellation = false;

@@ -43,6 +43,8 @@ private:
   bool Texel(int32_t tx, int32_t ty, uint8_t out[4]) const;
   bool Opaque(const uint8_t t[4]) const;
   void Tint(uint8_t t[4]) const;
+  // Writes texel t over p at the texel's alpha times the colour's (tinted first).
+  void WithOpacity(uint8_t* p, uint8_t t[4]) const;
   void TexturedPixel(uint8_t* p, const uint8_t t[4], uint8_t kind, int32_t x, int32_t row,
                      int64_t u, int64_t v) const;
 
@@ -72,6 +74,22 @@ void XTextureRaster::Tint(uint8_t t[4]) const {
   t[0] = uint8_t(mul(a, c.b) + mul(inv, g));
   t[1] = uint8_t(mul(a, c.g) + mul(inv, g));
   t[2] = uint8_t(mul(a, c.r) + mul(inv, g));
+}
+
+void XTextureRaster::WithOpacity(uint8_t* p, uint8_t t[4]) const {
+  // Opacity is the texel's alpha times the current colour's; half is a plain average.
+  const uint8_t a = mul(t[3], fOwner->fColor.a);
+  if (a == 0) return;
+  Tint(t);
+  if (a == 255) {
+    std::memcpy(p, t, 4);
+  } else if (a == 128) {
+    const uint8_t alpha = t[3];
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t((t[k] >> 1) + (p[k] >> 1));
+    p[3] = uint8_t(std::min(255, p[3] + alpha));
+  } else {
+    blend_over(p, t[0], t[1], t[2], a);
+  }
 }
 
 void XTextureRaster::FillSpan(int32_t row, const FixedEdge& left, const FixedEdge& right,
@@ -142,18 +160,7 @@ void XTextureRaster::TexturedPixel(uint8_t* p, const uint8_t t0[4], uint8_t kind
       else blend_over(p, t[0], t[1], t[2], t[3]);
       return;
     }
-    const uint8_t a = mul(t[3], fOwner->fColor.a);
-    if (a == 0) return;
-    Tint(t);
-    if (a == 255) {
-      std::memcpy(p, t, 4);
-    } else if (a == 128) {
-      const uint8_t alpha = t[3];
-      for (int k = 0; k < 4; ++k) p[k] = uint8_t((t[k] >> 1) + (p[k] >> 1));
-      p[3] = uint8_t(std::min(255, p[3] + alpha));
-    } else {
-      blend_over(p, t[0], t[1], t[2], a);
-    }
+    WithOpacity(p, t);
     return;
   }
   // Cut-out: the nearest texel where it counts as opaque.
@@ -203,18 +210,7 @@ void XTextureRaster::ScanSpan(int32_t row, const FloatEdge& left, const FloatEdg
       p[3] = uint8_t(std::min(255, p[3] + mul(a, uint8_t(255 - p[3]))));
       continue;
     }
-    const uint8_t a = mul(t[3], fOwner->fColor.a);
-    if (a == 0) continue;
-    Tint(t);
-    if (a == 255) {
-      std::memcpy(p, t, 4);
-    } else if (a == 128) {
-      const uint8_t alpha = t[3];
-      for (int k = 0; k < 4; ++k) p[k] = uint8_t((t[k] >> 1) + (p[k] >> 1));
-      p[3] = uint8_t(std::min(255, p[3] + alpha));
-    } else {
-      blend_over(p, t[0], t[1], t[2], a);
-    }
+    WithOpacity(p, t);
   }
 }
 
