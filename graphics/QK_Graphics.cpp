@@ -1,6 +1,7 @@
 #include "graphics/QK_Graphics.h"
 
 #include "graphics/QK_PreciseRasterizer_p.h"
+#include "graphics/images/QK_BaseImage.h"
 #include "graphics/pixels/QK_Coverage.h"
 #include "graphics/pixels/QK_PixelOps.h"
 #include "graphics/raster/QK_Raster.h"

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QK_BaseImage;
 class QK_Font;
 class QK_Raster;
 struct QK_RasterPolygon;
@@ -34,6 +35,11 @@ enum : int32_t {
 // crossings; never cleared by the context (users clear it before drawing and read it after). One
 // flag per thread, since render workers draw concurrently.
 bool& QK_OpenShapeFlag();
+
+// Whether pixel lies within tolerance of reference in red, green and blue; with contiguous set an
+// opaque pixel never matches, without it a transparent one never does.
+bool QK_ColorWithinTolerance(rgb_color reference, rgb_color pixel, int32_t tolerance,
+                             bool contiguous);
 
 class QK_Graphics {
  public:
@@ -76,6 +82,25 @@ class QK_Graphics {
   virtual void AddShapeBezier(const QK_Vector2 p[4]);
   virtual void DrawSegment(const QK_Vector2 p[4]);
   virtual void DrawFatSegment(const QK_Vector2 p[4], float w0, float w1, float t0, float t1);
+  // Discs and markers; world points through the current matrix, sizes in pixels.
+  virtual void FillQuadOval(const QK_Vector2 curve[4], float t, float diameter);
+  virtual void FillDisc(const QK_Vector2& centre, float diameter);
+  virtual void DrawMarker3D(float x, float y, float z);
+  virtual void DrawMarker(float x, float y);
+  virtual void DrawFatMarker3D(float x, float y, float z, float halfSize);
+  virtual void DrawFatMarker(float x, float y, float halfSize);
+  // Pictures at a world point, clipped to the clip rect. At a pixel scaling above 1 the unscaled
+  // forms draw the picture that many times larger, from its high-resolution variant when linked.
+  virtual void DrawImage(const QK_PixelBuffer& image, float x, float y);
+  virtual void DrawImageScaled(const QK_PixelBuffer& image, float x, float y, float width,
+                               float height, bool smooth);
+  virtual void DrawImageAlpha(const QK_PixelBuffer& image, float x, float y, bool updateAlpha);
+  virtual void DrawImageScaledAlpha(const QK_PixelBuffer& image, float x, float y, float width,
+                                    float height, bool smooth, bool updateAlpha);
+  // Text at the pen in the current font and colour. justification 0 ends the text at the pen,
+  // 4 centres it, others start it there; vertical 3 puts the pen at the top of the text, 4 at
+  // its middle, others on the baseline.
+  virtual void DrawText(const char* text, int32_t justification, int32_t vertical);
 
   void SetBezierTolerance(float tolerance) { fCurveTolerance = tolerance; }
   // Rebuilds the precise rasteriser when on; frees it when off.
@@ -166,6 +191,38 @@ class QK_Graphics {
   void FrameRoundedRect(QK_Rect rect, int32_t radius);
   void FillRoundedRect(QK_Rect rect, int32_t radius);
 
+  // ---- images (5.116) -------------------------------------------------------------------------------
+  void DrawImageOffsetAlpha(const QK_PixelBuffer& image, float x, float y, int32_t alphaOffset);
+  void DrawImageMinAlpha(const QK_PixelBuffer& image, float x, float y);
+
+  // ---- text (5.115) ----------------------------------------------------------------------------------
+  // justification 5 wraps the text to the rect's width; 1 ends it at the right, 4 centres it.
+  void DrawTextInRect(const char* text, QK_Rect rect, int32_t justification, int32_t vertical);
+  // The text over a blurred dark halo of a radius and an opacity (0..255).
+  void DrawHaloText(int32_t radius, int32_t opacity, const char* text, int32_t justification,
+                    int32_t vertical);
+  void DrawHaloTextInRect(int32_t radius, int32_t opacity, const char* text, QK_Rect rect,
+                          int32_t justification, int32_t vertical);
+
+  // ---- discs, markers, gradient rects and flood fills (5.114, 5.106) -------------------------------
+  void DrawSquareMarker(float x, float y, float halfSize);
+  void DrawDiamondMarker(float x, float y, float z, float halfDiagonal);
+  // Fills rect (world) in opaque black, then recolours the black pixels inside it with the
+  // gradient from first to second (rows when vertical, else columns). 4-byte buffers.
+  void FillGradientRect(QK_Rect rect, int32_t radius, bool vertical, rgb_color first,
+                        rgb_color second);
+  // Paint-bucket fill from view point (x, y) with the current colour. 0 outside the buffer,
+  // otherwise whether the region stayed clear of the side borders and the depth limit.
+  int32_t FloodFill(int32_t x, int32_t y);
+  // Marks through alpha the region around view point (x, y) whose colours lie within tolerance
+  // (4-byte buffers). False outside the buffer or without memory for the boundary image.
+  bool FloodFillSelection(int32_t x, int32_t y, int32_t tolerance, bool contiguous);
+  // The recursive workers (buffer pixels, inside the buffer); the nesting depth is bounded by
+  // fFillBudget. A fill colour equal to the target changes nothing and returns false.
+  bool FloodFillRun(int32_t x, int32_t y, rgb_color reference);
+  bool ToleranceFillRun(int32_t x, int32_t y, int32_t tolerance, rgb_color reference,
+                        bool contiguous);
+
   // ---- fields other parts of the program set directly ---------------------------------------------
   QK_Font* fFont = nullptr;  // not owned
   float fCurveTolerance = 5.0f;
@@ -184,6 +241,12 @@ class QK_Graphics {
   float fBounds[4] = {0, 0, 0, 0};  // min x, min y, max x, max y in buffer pixels
   bool fOutlineCollectedCurves = false;
   bool fCollectCurvesInOpenGL = true;
+  int32_t fFillBudget = 1024;
+  bool fRecordBoundary = false;
+  // The pixels just outside the last tolerance fill (255), 8-bit, the buffer's size.
+  std::unique_ptr<QK_BaseImage> fBoundary;
+  // Scratch picture of the halo text.
+  std::unique_ptr<QK_BaseImage> fTextImage;
 
  protected:
   struct Crossing {
@@ -202,6 +265,19 @@ class QK_Graphics {
     float start = 0.0f, end = 0.0f;
   };
 
+  // The buffer pixel of world point (x, y), relative to the clip rect's corner; false behind the
+  // eye.
+  bool ImageOrigin(float x, float y, int32_t* px, int32_t* py) const;
+  // Position and size of a scaled picture, relative to the clip rect's corner.
+  bool ImageRect(float x, float y, float width, float height, int32_t* px, int32_t* py,
+                 int32_t* pw, int32_t* ph) const;
+  // The pen as a buffer pixel for text (vertical adjustment applied); false when nothing is drawn.
+  bool TextPen(QK_Font* font, int32_t vertical, int32_t* x, int32_t* y) const;
+  // Wrapped lines of text from the rect's top-left, the pen lowered by step for each line break.
+  void DrawWrappedText(QK_Font* font, const char* text, const QK_Rect& rect, int32_t step);
+  // Halo text at the already placed buffer pixel (x, y) (the baseline).
+  void DrawHaloAt(QK_Font* font, int32_t radius, int32_t opacity, const char* text, int32_t x,
+                  int32_t y);
   bool HasPixels() const { return fBuffer.data != nullptr && fBuffer.width > 0 && fBuffer.height > 0; }
   // p displaced by the jitter noise at curve parameter t (-1 for none).
   QK_Vector2 JitterOffset(const QK_Vector2& p, float t) const;
@@ -212,6 +288,11 @@ class QK_Graphics {
   int32_t Homogeneous(const QK_Vector2 p[4], float P[4][4]) const;
   // Divides visible homogeneous points by w and grows the tracked bounds by each.
   void ProjectPoints(const float P[4][4], float margin, QK_Vector2 q[4]);
+  // Orders the collected curves into chains: each followed by the one that starts (or, reversed,
+  // ends) where it ends.
+  void ChainCollectedCurves();
+  // Chains the collected curves, stops collecting and replays them through AddBezier.
+  void ChainAndReplayCurves();
   void FillShapeSolid();
   void FillShapeMasked();
   void FillShapeStippled();

@@ -8,6 +8,20 @@
 
 namespace qk_graphics {
 
+// Switches a flag for the lifetime of the guard.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : fFlag(flag), fSaved(flag) { flag = value; }
+  ~FlagScope() { fFlag = fSaved; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& fFlag;
+  bool fSaved;
+};
+
+
 // Rounds half away from zero into the range any buffer coordinate can use: values beyond
 // +-1e9 are clamped first and NaN becomes 0, so a wild coordinate never overflows an int.
 inline int32_t round_px(float v) {

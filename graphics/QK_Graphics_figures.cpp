@@ -13,18 +13,8 @@
 
 namespace {
 
-// Switches a flag for the lifetime of the guard.
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : fFlag(flag), fSaved(flag) { flag = value; }
-  ~FlagScope() { fFlag = fSaved; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
+using qk_graphics::FlagScope;
 
- private:
-  bool& fFlag;
-  bool fSaved;
-};
 
 void invert_pixel(uint8_t* p, int32_t bpp) {
   switch (bpp) {

@@ -240,35 +240,45 @@ void QK_Graphics::AddShapeVertex(float x0, float y0, float x1, float y1, float t
 // Filling
 // =================================================================================================
 
-bool QK_Graphics::EndShape() {
-  if (fCollectingCurves) {
-    // Chain order: each curve is followed by the one that starts (or, reversed, ends) where it ends.
-    auto close = [](const QK_Vector2& a, const QK_Vector2& b) { return (a - b).SquaredMag() <= 1e-12f; };
-    for (size_t n = 0; n + 1 < fCurves.size(); ++n) {
-      const QK_Vector2 end = fCurves[n].points[3];
-      for (size_t m = n + 1; m < fCurves.size(); ++m) {
-        if (close(fCurves[m].points[0], end)) {
-          std::swap(fCurves[m], fCurves[n + 1]);
-          break;
-        }
-        if (close(fCurves[m].points[3], end)) {
-          CollectedCurve& c = fCurves[m];
-          std::swap(c.points[0], c.points[3]);
-          std::swap(c.points[1], c.points[2]);
-          std::swap(c.jitter[0], c.jitter[3]);
-          std::swap(c.jitter[1], c.jitter[2]);
-          std::swap(fCurves[m], fCurves[n + 1]);
-          break;
-        }
+void QK_Graphics::ChainCollectedCurves() {
+  // Chain order: each curve is followed by the one that starts (or, reversed, ends) where it ends.
+  auto close = [](const QK_Vector2& a, const QK_Vector2& b) { return (a - b).SquaredMag() <= 1e-12f; };
+  for (size_t n = 0; n + 1 < fCurves.size(); ++n) {
+    const QK_Vector2 end = fCurves[n].points[3];
+    for (size_t m = n + 1; m < fCurves.size(); ++m) {
+      if (close(fCurves[m].points[0], end)) {
+        std::swap(fCurves[m], fCurves[n + 1]);
+        break;
+      }
+      if (close(fCurves[m].points[3], end)) {
+        CollectedCurve& c = fCurves[m];
+        std::swap(c.points[0], c.points[3]);
+        std::swap(c.points[1], c.points[2]);
+        std::swap(c.jitter[0], c.jitter[3]);
+        std::swap(c.jitter[1], c.jitter[2]);
+        std::swap(c.start, c.end);
+        std::swap(fCurves[m], fCurves[n + 1]);
+        break;
       }
     }
-    fCollectingCurves = false;
+  }
+}
+
+void QK_Graphics::ChainAndReplayCurves() {
+  ChainCollectedCurves();
+  fCollectingCurves = false;
+  const bool along = fJitter && fJitterAlongCurve;
+  for (const CollectedCurve& c : fCurves) {
+    if (along)
+      std::copy(c.jitter, c.jitter + 4, fJitterCurve);
+    AddBezier(c.points);
+  }
+}
+
+bool QK_Graphics::EndShape() {
+  if (fCollectingCurves) {
+    ChainAndReplayCurves();
     const bool along = fJitter && fJitterAlongCurve;
-    for (const CollectedCurve& c : fCurves) {
-      if (along)
-        std::copy(c.jitter, c.jitter + 4, fJitterCurve);
-      AddBezier(c.points);
-    }
     if (fPreciseSmoothing && fNearCount > 1) {
       // Curves crossing the near plane: redo the shape through the row table, smoothed.
       const bool smoothing = fSmoothing;

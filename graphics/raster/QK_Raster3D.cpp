@@ -73,6 +73,11 @@ int32_t QK_Raster3D::DepthAt(int32_t x, int32_t y) const {
   return fDepth[static_cast<size_t>(y) * fDepthWidth + x];
 }
 
+void QK_Raster3D::SetDepthAt(int32_t x, int32_t y, int32_t depth) {
+  if (x >= 0 && y >= 0 && x < fDepthWidth && y < fDepthHeight)
+    fDepth[static_cast<size_t>(y) * fDepthWidth + x] = depth;
+}
+
 bool QK_Raster3D::FillPolygon(QK_RasterPolygon* p) {
   const bool twoVertices = p->count == 2;
   auto planes = {+[](const float* v) { return v[P::kW] - v[P::kZ]; }, +[](const float* v) { return v[P::kW] + v[P::kZ]; },

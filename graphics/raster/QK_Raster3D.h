@@ -39,6 +39,8 @@ class QK_Raster3D : public QK_Raster {
   void ClearDepth();
   // The stored depth of a pixel (16.16), or kFarDepth outside the buffer.
   int32_t DepthAt(int32_t x, int32_t y) const;
+  // Sets the stored depth of a pixel; nothing outside the buffer.
+  void SetDepthAt(int32_t x, int32_t y, int32_t depth);
 
   bool fClearOnAttach = true;
   bool fCullBackFaces = false;
