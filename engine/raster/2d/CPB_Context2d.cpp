@@ -130,7 +130,7 @@ bool CPB_Context2d::SetSize(uint32_t width, uint32_t height, int32_t depth) {
   CPB_Offscreen* made = nullptr;
   try {
     made = new CPB_Offscreen(static_cast<int32_t>(width), static_cast<int32_t>(height), depth,
-                             true, false);
+                             true, true);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -153,10 +153,10 @@ void CPB_Context2d::FreeOffscreen() {
   offscreen = nullptr;
 }
 
-CPB_Surface* CPB_Context2d::GetDC() {
+SoftDC* CPB_Context2d::GetDC() {
   if (offscreen == nullptr)
     return nullptr;
-  lockedDC = offscreen->GetDC();
+  lockedDC = offscreen->LockDC();
   ++dcLocks;
   return lockedDC;
 }
@@ -164,7 +164,7 @@ CPB_Surface* CPB_Context2d::GetDC() {
 void CPB_Context2d::ReleaseDC() {
   if (offscreen == nullptr || dcLocks <= 0)
     return;
-  offscreen->ReleaseDC();
+  offscreen->UnlockDC();
   if (--dcLocks == 0)
     lockedDC = nullptr;
 }
@@ -211,11 +211,11 @@ void CPB_Context2d::SetOrigin(int32_t x, int32_t y) {
   originY = y;
 }
 
-bool CPB_Context2d::Present(CPB_Surface* surface) {
+bool CPB_Context2d::Present(SoftDC* surface) {
   if (offscreen == nullptr || surface == nullptr)
     return false;
   CPB_Rect destination{originX, originY, originX + bitmap.width, originY + bitmap.height};
-  return offscreen->DrawTo(surface, &destination, nullptr);
+  return offscreen->Draw(surface, &destination, nullptr);
 }
 
 bool CPB_Context2d::PresentToWindow(void*, bool) {
