@@ -107,7 +107,7 @@ TEST_CASE("offscreens are created at every depth, in both forms and row orders",
   // Refused sizes and depths leave the offscreen invalid.
   CHECK_FALSE(CPB_Offscreen(70000, 70000, 32, true, false).fValid);
   CHECK_FALSE(CPB_Offscreen(4, 4, 12, true, false).fValid);
-  CHECK(CPB_Offscreen::LiveCount() == live + 3)  // tiny, grey and mono; the refused ones gave theirs back;
+  CHECK(CPB_Offscreen::LiveCount() == live + 3);  // tiny, grey, mono; the refused gave theirs back
 }
 
 TEST_CASE("offscreen pixels, locks, draw modes and copies", "[raster]") {
