@@ -297,6 +297,24 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
   const bool coverage = source.depth == 8;
   const bool quarter = sampling == 2 && !coverage;
   const uint32_t ow = opacityWeight;
+  if (t.depth == 32 && !coverage && !nearest && !alphaMode && !operator32 && !quarter) {
+    // The filtered copy: the sample replaces the target pixel.
+    uint32_t* out = reinterpret_cast<uint32_t*>(t.PixelAt(l, row));
+    for (int32_t x = l; x < r; ++x, pu += static_cast<uint32_t>(du), pv += static_cast<uint32_t>(dv)) {
+      const uint32_t x0 = static_cast<int32_t>(pu) > 0 ? pu >> 20 : 0;
+      const uint32_t y0 = static_cast<int32_t>(pv) > 0 ? pv >> 20 : 0;
+      const uint8_t* r0 = source.topRow + static_cast<intptr_t>(y0) * source.rowStep;
+      const uint8_t* r1 = pv < limitV ? r0 + source.rowStep : r0;
+      const intptr_t c0 = 4 * static_cast<intptr_t>(x0), c1 = pu < limitU ? c0 + 4 : c0;
+      uint32_t p00, p10, p01, p11;
+      std::memcpy(&p00, r0 + c0, 4);
+      std::memcpy(&p10, r0 + c1, 4);
+      std::memcpy(&p01, r1 + c0, 4);
+      std::memcpy(&p11, r1 + c1, 4);
+      *out++ = CPB_Bilinear32(p00, p10, p01, p11, (pu >> 12) & 255, (pv >> 12) & 255);
+    }
+    return;
+  }
   const uint32_t colour16 = to16(colour);
   for (int32_t x = l; x < r; ++x, pu += static_cast<uint32_t>(du), pv += static_cast<uint32_t>(dv)) {
     uint32_t s;

@@ -23,14 +23,13 @@ uint32_t CPB_OpInvertAlpha(uint32_t s, uint32_t d);
 uint32_t CPB_OpInvertColor(uint32_t s, uint32_t d);
 
 // x + ⌊(y − x) × w / 256⌋ per 8-bit channel, w in 0..256.
+// Two channels per multiply: x × (256 − w) + y × w stays below 2^16 in each lane, and its
+// floor / 256 equals x + ⌊(y − x) × w / 256⌋.
 inline uint32_t CPB_Lerp32(uint32_t x, uint32_t y, uint32_t w) {
-  uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int32_t a = static_cast<int32_t>((x >> shift) & 255);
-    const int32_t b = static_cast<int32_t>((y >> shift) & 255);
-    out |= static_cast<uint32_t>(a + ((b - a) * static_cast<int32_t>(w) >> 8)) << shift;
-  }
-  return out;
+  const uint32_t v = 256 - w;
+  const uint32_t rb = (((x & 0x00FF00FFu) * v + (y & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+  const uint32_t ag = (((x >> 8) & 0x00FF00FFu) * v + ((y >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+  return rb | ag;
 }
 // The same on blue, green and red only; alpha stays x's.
 inline uint32_t CPB_LerpColour32(uint32_t x, uint32_t y, uint32_t w) {
