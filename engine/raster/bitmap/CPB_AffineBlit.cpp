@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/raster/2d/CPB_PixelBlend.h"
 #include "engine/raster/common/CPB_Pixel16Layout.h"
 #include "engine/raster/common/CPB_TriangleGradients.h"
 
@@ -14,20 +15,6 @@ constexpr int32_t kMaxStamps = 1 << 20;
 
 uint32_t half_average32(uint32_t a, uint32_t b) {
   return ((a >> 1) & 0x7F7F7F7Fu) + ((b >> 1) & 0x7F7F7F7Fu);
-}
-
-// d + ⌊(s − d) × w / 32⌋ per channel of the current 16-bit layout, w in 0..32.
-uint32_t lerp16(uint32_t d, uint32_t s, uint32_t w) {
-  const CPB_Pixel16Layout& l = CPB_Layout16();
-  uint32_t out = 0;
-  for (const uint32_t mask : {l.redMask, l.greenMask, l.blueMask}) {
-    if (!mask) continue;
-    const int shift = __builtin_ctz(mask);
-    const int32_t a = static_cast<int32_t>((d & mask) >> shift);
-    const int32_t b = static_cast<int32_t>((s & mask) >> shift);
-    out |= (static_cast<uint32_t>(a + (((b - a) * static_cast<int32_t>(w)) >> 5)) << shift) & mask;
-  }
-  return out;
 }
 
 uint32_t to16(uint32_t c) {
@@ -352,21 +339,21 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
         if (c == 0) {
         } else if (operator32) {
           out = greyOperand && nearest ? operator32(c * 0x010101u, d)
-                                       : CPB_Lerp32(d, operator32(paint, d), (c * ow) >> 8);
+                                       : CPB_LerpExact32(d, operator32(paint, d), (c * ow) >> 8);
         } else {
-          out = CPB_Lerp32(d, paint, nearest ? ((c * ow) >> 8) + 1 : (c * ow) >> 8);
+          out = CPB_LerpExact32(d, paint, nearest ? ((c * ow) >> 8) + 1 : (c * ow) >> 8);
         }
       } else if (alphaMode) {
-        out = CPB_Lerp32(d, s, (weightTable[s >> 24] * ow) >> 8);
+        out = CPB_LerpExact32(d, s, (weightTable[s >> 24] * ow) >> 8);
       } else if (operator32) {
         const uint32_t o = operator32(s, d);
-        out = !nearest || ow >= 255 ? o : CPB_Lerp32(d, o, ow);
+        out = !nearest || ow >= 255 ? o : CPB_LerpExact32(d, o, ow);
       } else if (!nearest) {
         out = s;
       } else if (halfBlend || ow == 128) {
         out = half_average32(d, s);
       } else {
-        out = ow >= 255 ? s : CPB_Lerp32(d, s, ow);
+        out = ow >= 255 ? s : CPB_LerpExact32(d, s, ow);
       }
       std::memcpy(at, &out, 4);
     } else {
@@ -388,25 +375,25 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
             if (c > 7) out = operator16(to16((c >> 3) * 0x080808u), d);
           } else if (c != 0) {
             const uint32_t c2 = nearest ? weightTable[c] : c;
-            out = lerp16(d, operator16(paint, d), std::min<uint32_t>((c2 * ow) >> 11, 32));
+            out = CPB_Lerp16(d, operator16(paint, d), std::min<uint32_t>((c2 * ow) >> 11, 32));
           }
         } else if (c != 0) {
-          out = lerp16(d, paint, std::min<uint32_t>((c * ow) >> 11, 32));
+          out = CPB_Lerp16(d, paint, std::min<uint32_t>((c * ow) >> 11, 32));
         }
       } else {
         const uint32_t s16 = to16(s);
         if (alphaMode) {
-          out = lerp16(d, s16, (w16 * weightTable[s >> 24]) / 256);
+          out = CPB_Lerp16(d, s16, (w16 * weightTable[s >> 24]) / 256);
         } else if (operator16) {
           const uint32_t o = operator16(s16, d);
-          out = !nearest || ow >= 255 ? o : lerp16(d, o, w16);
+          out = !nearest || ow >= 255 ? o : CPB_Lerp16(d, o, w16);
         } else if (!nearest) {
           out = s16;
         } else if (halfBlend || ow == 128) {
           const uint32_t half = CPB_Layout16().halfMask >> 1;
           out = ((d >> 1) & half) + ((s16 >> 1) & half);
         } else {
-          out = ow >= 255 ? s16 : lerp16(d, s16, w16);
+          out = ow >= 255 ? s16 : CPB_Lerp16(d, s16, w16);
         }
       }
       const uint16_t o16 = static_cast<uint16_t>(out);
@@ -431,7 +418,7 @@ void CPB_AffineBlit::RestoreMasked(int32_t row, int32_t start, int32_t end) {
       uint16_t a, b;
       std::memcpy(&a, saved, 2);
       std::memcpy(&b, drawn, 2);
-      const uint16_t o = static_cast<uint16_t>(lerp16(a, b, mv / 8 + 1));
+      const uint16_t o = static_cast<uint16_t>(CPB_Lerp16(a, b, mv / 8 + 1));
       std::memcpy(drawn, &o, 2);
     } else {
       for (int32_t k = 0; k < bytes; ++k)

@@ -46,7 +46,7 @@ uint32_t CPB_OpInvertColor(uint32_t s, uint32_t) { return s ^ 0x00FFFFFFu; }
 
 uint32_t CPB_LerpBilinear32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
                             uint32_t fy) {
-  return CPB_Lerp32(CPB_Lerp32(p00, p10, fx), CPB_Lerp32(p01, p11, fx), fy);
+  return CPB_LerpExact32(CPB_LerpExact32(p00, p10, fx), CPB_LerpExact32(p01, p11, fx), fy);
 }
 
 void CPB_CopyPixels(const uint32_t* source, uint32_t* target, int32_t count) {
@@ -74,9 +74,9 @@ uint32_t over_target(uint32_t s, uint32_t d, int32_t alpha, bool useSourceAlpha,
   const uint32_t o = op ? op(s, d) : s;
   if (useSourceAlpha) {
     const uint32_t a = alpha_of(o);
-    return CPB_Lerp32(d, o, alpha == 256 ? a : (a * static_cast<uint32_t>(alpha)) >> 8);
+    return CPB_LerpExact32(d, o, alpha == 256 ? a : (a * static_cast<uint32_t>(alpha)) >> 8);
   }
-  return alpha == 256 ? o : CPB_Lerp32(d, o, static_cast<uint32_t>(alpha));
+  return alpha == 256 ? o : CPB_LerpExact32(d, o, static_cast<uint32_t>(alpha));
 }
 
 // The smooth path's rule: the sample over the operator's result (or the target).
@@ -84,10 +84,10 @@ uint32_t sample_over(uint32_t c, uint32_t d, int32_t alpha, bool useSourceAlpha,
   const uint32_t base = op ? op(c, d) : d;
   if (useSourceAlpha) {
     const uint32_t a = alpha_of(c);
-    return CPB_Lerp32(base, c, alpha == 256 ? a : (a * static_cast<uint32_t>(alpha)) >> 8);
+    return CPB_LerpExact32(base, c, alpha == 256 ? a : (a * static_cast<uint32_t>(alpha)) >> 8);
   }
   if (alpha == 256) return op ? base : c;
-  return CPB_Lerp32(base, c, static_cast<uint32_t>(alpha));
+  return CPB_LerpExact32(base, c, static_cast<uint32_t>(alpha));
 }
 
 void blend_same_size32(const CPB_PixelBuffer& target, const CPB_Rect& to,
@@ -152,7 +152,7 @@ void blend_smooth32(const CPB_PixelBuffer& target, const CPB_Rect& to,
         const int64_t x = X >> 16;
         const uint32_t fx = static_cast<uint32_t>(X >> 8) & 255;
         c = x < w - 1 ? CPB_LerpBilinear32(r[x], r[x + 1], r2[x], r2[x + 1], fx, fy)
-                      : CPB_Lerp32(r[x], r2[x], fy);
+                      : CPB_LerpExact32(r[x], r2[x], fy);
       }
       d[i] = sample_over(c, d[i], alpha, useSourceAlpha, op);
     }

@@ -22,18 +22,18 @@ uint32_t CPB_OpInvert(uint32_t s, uint32_t d);
 uint32_t CPB_OpInvertAlpha(uint32_t s, uint32_t d);
 uint32_t CPB_OpInvertColor(uint32_t s, uint32_t d);
 
-// x + ⌊(y − x) × w / 256⌋ per 8-bit channel, w in 0..256.
-// Two channels per multiply: x × (256 − w) + y × w stays below 2^16 in each lane, and its
+// Exact per channel (no borrow between channels, unlike the coverage blend's lerp), two
+// channels per multiply: x × (256 − w) + y × w stays below 2^16 in each lane, and its
 // floor / 256 equals x + ⌊(y − x) × w / 256⌋.
-inline uint32_t CPB_Lerp32(uint32_t x, uint32_t y, uint32_t w) {
+inline uint32_t CPB_LerpExact32(uint32_t x, uint32_t y, uint32_t w) {
   const uint32_t v = 256 - w;
   const uint32_t rb = (((x & 0x00FF00FFu) * v + (y & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
   const uint32_t ag = (((x >> 8) & 0x00FF00FFu) * v + ((y >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
   return rb | ag;
 }
 // The same on blue, green and red only; alpha stays x's.
-inline uint32_t CPB_LerpColour32(uint32_t x, uint32_t y, uint32_t w) {
-  return (CPB_Lerp32(x, y, w) & 0x00FFFFFF) | (x & 0xFF000000);
+inline uint32_t CPB_LerpExactColour32(uint32_t x, uint32_t y, uint32_t w) {
+  return (CPB_LerpExact32(x, y, w) & 0x00FFFFFF) | (x & 0xFF000000);
 }
 uint32_t CPB_LerpBilinear32(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
                             uint32_t fy);

@@ -33,13 +33,13 @@ uint32_t weight(uint32_t m, int32_t alpha) { return (m * static_cast<uint32_t>(a
 uint32_t CPB_PixelFX::MixColour(uint32_t colour, uint32_t target, uint32_t w) {
   if (w == 0) return target;
   if (w > 254) return (colour & 0x00FFFFFF) | (target & 0xFF000000);
-  return CPB_LerpColour32(target, colour, w);
+  return CPB_LerpExactColour32(target, colour, w);
 }
 
 uint32_t CPB_PixelFX::MixAlpha(uint32_t colour, uint32_t target, uint32_t w) {
   if (w == 0) return target;
   if (w > 254) return (target & 0x00FFFFFF) | (colour & 0xFF000000);
-  return (target & 0x00FFFFFF) | (CPB_Lerp32(target, colour, w) & 0xFF000000);
+  return (target & 0x00FFFFFF) | (CPB_LerpExact32(target, colour, w) & 0xFF000000);
 }
 
 bool CPB_PixelFX::FillAlpha(const CPB_PixelBuffer* target, const CPB_Rect* rect, uint32_t c) {
@@ -102,14 +102,14 @@ bool CPB_PixelFX::FillRect(const CPB_PixelBuffer* target, const CPB_Rect* rect, 
     for (int32_t i = 0; i < r.Width(); ++i) {
       const uint32_t c = op ? op(colour, d[i]) : colour;
       if (colourFlag && alphaFlag)
-        d[i] = CPB_Lerp32(d[i], c, static_cast<uint32_t>(alpha));
+        d[i] = CPB_LerpExact32(d[i], c, static_cast<uint32_t>(alpha));
       else if (colourFlag)
         d[i] = alpha >= 255 ? (c & 0x00FFFFFF) | (d[i] & 0xFF000000)
-                            : CPB_LerpColour32(d[i], c, static_cast<uint32_t>(alpha));
+                            : CPB_LerpExactColour32(d[i], c, static_cast<uint32_t>(alpha));
       else
         d[i] = alpha >= 255 ? (d[i] & 0x00FFFFFF) | (c & 0xFF000000)
                             : (d[i] & 0x00FFFFFF) |
-                                  (CPB_Lerp32(d[i], c, static_cast<uint32_t>(alpha)) & 0xFF000000);
+                                  (CPB_LerpExact32(d[i], c, static_cast<uint32_t>(alpha)) & 0xFF000000);
     }
   }
   return true;
@@ -151,7 +151,7 @@ void paint_masked(const CPB_PixelBuffer& target, const CPB_Rect& to, const CPB_P
       const uint32_t m = *px8(mask, from.left + static_cast<int32_t>(X >> 16),
                               from.top + static_cast<int32_t>(Y >> 16));
       const uint32_t c = op ? op(colour, d[i]) : colour;
-      d[i] = CPB_Lerp32(d[i], c, weight(m, alpha));
+      d[i] = CPB_LerpExact32(d[i], c, weight(m, alpha));
     }
   }
 }

@@ -148,9 +148,9 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
       {0, 0, 1.0f, s},
       {0, 1, 1.0f, ((d >> 1) & 0x7F7F7F7F) + ((s >> 1) & 0x7F7F7F7F)},
       {0, 0, 0.5f, ((d >> 1) & 0x7F7F7F7F) + ((s >> 1) & 0x7F7F7F7F)},
-      {0, 0, 0.25f, CPB_Lerp32(d, s, 64)},
-      {1, 0, 1.0f, CPB_Lerp32(d, s, 128)},
-      {1, 0, 0.5f, CPB_Lerp32(d, s, 64)},
+      {0, 0, 0.25f, CPB_LerpExact32(d, s, 64)},
+      {1, 0, 1.0f, CPB_LerpExact32(d, s, 128)},
+      {1, 0, 0.5f, CPB_LerpExact32(d, s, 64)},
   };
   for (const Case& c : cases) {
     Image t(6, 6, 32, d);

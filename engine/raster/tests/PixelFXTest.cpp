@@ -83,10 +83,10 @@ TEST_CASE("pixel operators and the lerp follow their formulas", "[raster]") {
     const uint32_t g = ((153 * ch(s, 1)) >> 8) + ((78 * ch(s, 2)) >> 8) + ((25 * ch(s, 0)) >> 8);
     CHECK(CPB_OpGrey(s, d) == ((s & 0xFF000000u) | g * 0x010101u));
     const int w = static_cast<int>(next() % 257);
-    REQUIRE(CPB_Lerp32(s, d, static_cast<uint32_t>(w)) == lerp(s, d, w));
+    REQUIRE(CPB_LerpExact32(s, d, static_cast<uint32_t>(w)) == lerp(s, d, w));
   }
-  CHECK(CPB_Lerp32(0x10203040, 0xFFFFFFFF, 256) == 0xFFFFFFFFu);
-  CHECK(CPB_Lerp32(0x10203040, 0xFFFFFFFF, 0) == 0x10203040u);
+  CHECK(CPB_LerpExact32(0x10203040, 0xFFFFFFFF, 256) == 0xFFFFFFFFu);
+  CHECK(CPB_LerpExact32(0x10203040, 0xFFFFFFFF, 0) == 0x10203040u);
 }
 
 TEST_CASE("Blend copies, weighs and clips 32-bit pixels", "[raster]") {
