@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include "base/CPB_File.h"
+#include "engine/raster/platform/CPB_Windows.h"
 
 // ==== CPB_Offscreen ====
 
@@ -118,7 +119,7 @@ void CPB_Offscreen::Free() {
 
 bool CPB_Offscreen::Allocate(int32_t width, int32_t height, int32_t depth, bool topDown,
                              bool useSection) {
-  if (depth == 0) depth = 32;  // the screen's depth: one screen of depth 32
+  if (depth == 0) depth = CPB_GetScreenDepth();
   if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)
     return false;
   if (width <= 0 || height <= 0) return false;

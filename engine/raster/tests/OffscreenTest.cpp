@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/raster/CPB_Offscreen.h"
+#include "engine/raster/2d/CPB_Context2d.h"
 
 namespace {
 
@@ -332,4 +333,51 @@ TEST_CASE("BMP files written by ImageMagick load with their pixels", "[raster]")
       CHECK((px[2] == 40 * x && px[1] == 60 * y && px[0] == x * y * 10 && px[3] == 255));
     }
   CPB_ClearDibResources();
+}
+
+TEST_CASE("the 2D context's own offscreen: sizes, locks and presenting", "[raster]") {
+  CPB_Context2d context;
+  REQUIRE(context.SetSize(1, 0, 16));  // at least 2 x 2, drawn at the screen's 32 bits
+  CHECK(context.GetWidth() == 2);
+  CHECK(context.GetDepth() == 32);
+  REQUIRE(context.SetSize(8, 6, 0));
+  CPB_Offscreen* first = context.GetOffscreen();
+  REQUIRE(context.SetSize(8, 6, 32));
+  CHECK(context.GetOffscreen() == first);  // same size and depth: kept
+
+  SoftDC* dc = context.GetDC();
+  REQUIRE(dc);
+  CHECK(context.GetDC() == dc);
+  CHECK(first->DCLocks() == 1);
+  context.ReleaseDC();
+  context.ReleaseDC();
+  CHECK(first->DCLocks() == 0);
+
+  CHECK(context.SetDrawDibMode(true));  // asked, but DrawDib does not exist here
+  CHECK_FALSE(context.IsDrawDibMode());
+
+  const float red[3] = {1, 0, 0};
+  context.SetColor(red);
+  context.FillRect(nullptr);
+  CPB_Offscreen screen(12, 10, 32, true, true);
+  context.SetOrigin(3, 2);
+  REQUIRE(context.Present(screen.LockDC()));
+  screen.UnlockDC();
+  uint8_t px[4];
+  screen.GetPixel(3, 2, px);
+  CHECK(px[2] == 255);
+  screen.GetPixel(10, 7, px);
+  CHECK(px[2] == 255);
+  screen.GetPixel(11, 8, px);
+  CHECK(px[2] == 0);
+  screen.GetPixel(2, 2, px);
+  CHECK(px[2] == 0);
+  CHECK_FALSE(context.PresentToWindow(nullptr, true));
+
+  // Freeing the offscreen forgets its pixels, so drawing cannot reach freed memory.
+  context.FreeOffscreen();
+  CHECK(context.GetBitmap()->pixels == nullptr);
+  context.FillRect(nullptr);
+  CHECK_FALSE(context.Present(&*screen.LockDC()));
+  screen.UnlockDC();
 }
