@@ -10,34 +10,13 @@
 #include <vector>
 
 #include "engine/raster/bitmap/CPB_AffineBlit.h"
+#include "engine/raster/tests/BitmapFixture.h"
 
 namespace {
 
-struct Image {
-  int32_t w, h, depth;
-  std::vector<uint8_t> bytes;
-  CPB_PixelBuffer b{};
-  Image(int32_t width, int32_t height, int32_t d = 32, uint32_t fill = 0)
-      : w(width), h(height), depth(d) {
-    const int32_t row = ((width * d / 8) + 3) & ~3;
-    bytes.assign(static_cast<size_t>(row) * height, 0);
-    b.Init(bytes.data(), row, width, height, d, d / 8, true, 0);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) set(x, y, fill);
-  }
-  uint32_t at(int32_t x, int32_t y) const {
-    uint32_t v = 0;
-    std::memcpy(&v, b.PixelAt(x, y), static_cast<size_t>(depth / 8));
-    return v;
-  }
-  void set(int32_t x, int32_t y, uint32_t v) {
-    std::memcpy(b.PixelAt(x, y), &v, static_cast<size_t>(depth / 8));
-  }
-};
-
 // An opaque test picture with smooth and sharp detail.
-Image picture(int32_t w, int32_t h) {
-  Image img(w, h);
+Buf picture(int32_t w, int32_t h) {
+  Buf img(w, h, 32);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t r = static_cast<uint32_t>((x * 255) / w), g = static_cast<uint32_t>((y * 255) / h);
@@ -61,12 +40,12 @@ CPB_Matrix rotation(float degrees, float tx, float ty, float scale = 1.0f) {
 }
 
 // Cairo's drawing of the same: source over a transparent target with the same matrix.
-Image cairo_draw(const Image& src, const CPB_Matrix& m, int32_t w, int32_t h, bool bilinear) {
-  Image out(w, h);
+Buf cairo_draw(const Buf& src, const CPB_Matrix& m, int32_t w, int32_t h, bool bilinear) {
+  Buf out(w, h, 32);
   cairo_surface_t* target = cairo_image_surface_create_for_data(
       out.bytes.data(), CAIRO_FORMAT_ARGB32, w, h, out.b.rowBytes);
   cairo_surface_t* source = cairo_image_surface_create_for_data(
-      const_cast<uint8_t*>(src.bytes.data()), CAIRO_FORMAT_ARGB32, src.w, src.h, src.b.rowBytes);
+      const_cast<uint8_t*>(src.bytes.data()), CAIRO_FORMAT_ARGB32, src.b.width, src.b.height, src.b.rowBytes);
   cairo_t* cr = cairo_create(target);
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, m.m[0], m.m[1], m.m[3], m.m[4], m.m[9], m.m[10]);
@@ -95,7 +74,7 @@ bool near_tie(const CPB_Matrix& m, int32_t x, int32_t y) {
 }  // namespace
 
 TEST_CASE("affine blits agree with Cairo, nearest and bilinear", "[raster]") {
-  const Image src = picture(37, 23);
+  const Buf src = picture(37, 23);
   struct Case {
     float degrees, tx, ty, scale;
   };
@@ -105,11 +84,11 @@ TEST_CASE("affine blits agree with Cairo, nearest and bilinear", "[raster]") {
     for (const bool bilinear : {false, true}) {
       INFO("angle " << c.degrees << " scale " << c.scale << (bilinear ? " bilinear" : " nearest"));
       const CPB_Matrix m = rotation(c.degrees, c.tx, c.ty, c.scale);
-      Image ours(80, 70);
+      Buf ours(80, 70, 32);
       CPB_AffineBlit blit;
       blit.SetSampling(bilinear ? 1 : 0);
       REQUIRE(blit.Blit(&ours.b, &src.b, m));
-      const Image theirs = cairo_draw(src, m, 80, 70, bilinear);
+      const Buf theirs = cairo_draw(src, m, 80, 70, bilinear);
       int32_t compared = 0, exact = 0, worst = 0;
       for (int32_t y = 0; y < 70; ++y)
         for (int32_t x = 0; x < 80; ++x) {
@@ -138,7 +117,7 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
   CPB_Matrix identity;
   identity.SetIdentity();
   const uint32_t d = 0xFF204060u, s = 0x80C0A0E0u;
-  Image src(4, 4, 32, s);
+  Buf src(4, 4, 32, true, s);
   struct Case {
     uint8_t alphaMode, halfBlend;
     float opacity;
@@ -153,7 +132,7 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
       {1, 0, 0.5f, CPB_LerpExact32(d, s, 64)},
   };
   for (const Case& c : cases) {
-    Image t(6, 6, 32, d);
+    Buf t(6, 6, 32, true, d);
     CPB_AffineBlit blit;
     blit.alphaMode = c.alphaMode;
     blit.halfBlend = c.halfBlend;
@@ -163,10 +142,10 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
     CHECK(t.at(4, 4) == d);  // outside the 4 x 4 image
   }
   // Coverage: 0 leaves the target; nearest adds one to the weight.
-  Image cov(2, 1, 8);
+  Buf cov(2, 1, 8);
   cov.set(0, 0, 0);
   cov.set(1, 0, 255);
-  Image t(2, 1, 32, 0);
+  Buf t(2, 1, 32, true, 0);
   CPB_AffineBlit blit;
   blit.colour = 0xFFFFFFFF;
   REQUIRE(blit.Blit(&t.b, &cov.b, identity));
@@ -174,25 +153,25 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
   CHECK(t.at(1, 0) == 0xFFFFFFFFu);
   // An operator takes over: multiply.
   blit.operator32 = CPB_BlendOperatorFor(CPB_BlendModeFromName("Multiply"), 32);
-  Image m(1, 1, 32, 0x80808080u), one(1, 1, 32, 0xFF804020u);
+  Buf m(1, 1, 32, true, 0x80808080u), one(1, 1, 32, true, 0xFF804020u);
   REQUIRE(blit.Blit(&m.b, &one.b, identity));
   CHECK(m.at(0, 0) == 0x7F402010u);  // every channel, alpha too: 128 × 255 >> 8
   // An 8-bit target takes the footprint.
-  Image foot(3, 3, 8);
+  Buf foot(3, 3, 8);
   CPB_AffineBlit plain;
   REQUIRE(plain.Blit(&foot.b, &cov.b, identity));
   CHECK((foot.at(0, 0) == 255u && foot.at(1, 0) == 255u && foot.at(2, 0) == 0u));
   // Refusals: empty, too large, unreadable depths; a matrix that misses draws nothing.
-  Image big(2048, 1, 8), rgb(2, 2, 24), empty(0, 0);
+  Buf big(2048, 1, 8), rgb(2, 2, 24), empty(0, 0, 32);
   CHECK_FALSE(plain.Blit(&t.b, &big.b, identity));
   CHECK_FALSE(plain.Blit(&t.b, &rgb.b, identity));
   CHECK_FALSE(plain.Blit(&rgb.b, &src.b, identity));
   CHECK_FALSE(plain.Blit(&t.b, &empty.b, identity));
   CHECK(plain.Blit(&t.b, &src.b, rotation(0, 500, 500)));
   // A mask of another size is refused; a mask keeps what it does not cover.
-  Image mask(6, 6, 8);
+  Buf mask(6, 6, 8);
   for (int32_t x = 0; x < 6; ++x) mask.set(x, 0, 255);
-  Image masked(6, 6, 32, d);
+  Buf masked(6, 6, 32, true, d);
   CPB_AffineBlit withMask;
   REQUIRE(withMask.SetMask(&mask.b));
   CHECK_FALSE(withMask.Blit(&t.b, &src.b, identity));
@@ -203,7 +182,7 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
 }
 
 TEST_CASE("stamping along segments and blits into rectangles", "[raster]") {
-  Image dot(1, 1, 8, 255);
+  Buf dot(1, 1, 8, true, 255);
   struct Case {
     float x0, y0, x1, y1, spacing;
     int stamps;
@@ -212,7 +191,7 @@ TEST_CASE("stamping along segments and blits into rectangles", "[raster]") {
   const Case cases[] = {{10, 10, 10, 10, 1, 1}, {10, 10, 30, 10, 1, 6}, {30, 10, 10, 10, 1, 6},
                         {10, 5, 10, 25, 1, 6}};
   for (const Case& c : cases) {
-    Image t(48, 32, 32, 0);
+    Buf t(48, 32, 32, true, 0);
     CPB_AffineBlit blit;
     blit.colour = 0xFFFFFFFF;
     blit.StampSegment(nullptr, &t.b, &dot.b, c.x0, c.y0, 4, c.x1, c.y1, 4, c.spacing, 1);
@@ -222,16 +201,16 @@ TEST_CASE("stamping along segments and blits into rectangles", "[raster]") {
     CHECK(painted == c.stamps * 16);
   }
   // Huge or shrinking steps end the walk.
-  Image t(8, 8, 32, 0);
+  Buf t(8, 8, 32, true, 0);
   CPB_AffineBlit blit;
   blit.StampSegment(nullptr, &t.b, &dot.b, 0, 0, 50, 0.001f, 0, 0.0001f, 1, 1);
   blit.StampSegment(nullptr, &t.b, &dot.b, 1e9f, 0, 1, 2e9f, 0, 1, 1, 1);
 
   // A 2 x 2 image stretched onto a rectangle.
-  Image quad(2, 2, 32);
+  Buf quad(2, 2, 32);
   quad.set(0, 0, 0xFF0000FFu);
   quad.set(1, 1, 0xFFFF0000u);
-  Image target(10, 10, 32, 0);
+  Buf target(10, 10, 32, true, 0);
   const CPB_Rect r{2, 2, 6, 6};
   REQUIRE(blit.BlitToRect(&target.b, &quad.b, &r));
   CHECK(target.at(2, 2) == 0xFF0000FFu);
