@@ -2,7 +2,10 @@
 #include <catch2/catch.hpp>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/raster/bitmap/CPB_PixelFX.h"
@@ -374,4 +377,43 @@ TEST_CASE("half-size reduction averages 2 x 2 blocks at 8, 16 and 32 bits", "[ra
   Buf one(1, 4, 32);
   CHECK_FALSE(CPB_HalveInto(one.b, t32.b));
   CHECK_FALSE(CPB_HalveInto(s8.b, t32.b));
+}
+
+TEST_CASE("half-size reduction matches ImageMagick's box filter", "[raster]") {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) {
+    WARN("ImageMagick is not installed: skipped");
+    return;
+  }
+  const int32_t w = 24, h = 14;
+  Buf src(w, h, 32), half(w / 2, h / 2, 32);
+  const std::string in = "raster_halve_test.ppm", out = "raster_halve_test_out.ppm";
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << "P6\n" << w << " " << h << "\n255\n";
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t r = (x * 37 + y * 11) & 255, g = (x * y * 3) & 255, b = (255 - x * 9) & 255;
+        src.set(x, y, 0xFF000000u | (r << 16) | (g << 8) | b);
+        f << char(r) << char(g) << char(b);
+      }
+  }
+  REQUIRE(std::system(("convert " + in + " -filter box -resize 50% " + out).c_str()) == 0);
+  std::ifstream f(out, std::ios::binary);
+  std::string magic;
+  int32_t ow = 0, oh = 0, maxValue = 0;
+  f >> magic >> ow >> oh >> maxValue;
+  f.get();
+  std::vector<uint8_t> theirs(static_cast<size_t>(ow) * oh * 3);
+  f.read(reinterpret_cast<char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  REQUIRE((magic == "P6" && ow == w / 2 && oh == h / 2 && maxValue == 255));
+  REQUIRE(CPB_HalveInto(src.b, half.b));
+  for (int32_t y = 0; y < oh; ++y)
+    for (int32_t x = 0; x < ow; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const int32_t ours = static_cast<int32_t>(ch(half.at(x, y), 2 - k));
+        const int32_t other = theirs[(static_cast<size_t>(y) * ow + x) * 3 + k];
+        REQUIRE(std::abs(ours - other) <= 1);
+      }
 }
