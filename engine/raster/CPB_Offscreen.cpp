@@ -271,14 +271,14 @@ bool CPB_Offscreen::CreateFromPackedDib(const void* dib, size_t bytes, int32_t d
 bool CPB_Offscreen::LoadDib(const CPB_BitmapInfoHeader* headerIn, const void* bits,
                             size_t bytes, int32_t depth, int32_t topDown, bool useSection,
                             bool checkFormat) {
-  if (!headerIn || bytes < 40) {
+  if (!headerIn || (bytes < 40 && !bits)) {
     Free();
     return false;
   }
   CPB_BitmapInfoHeader h;
   std::memcpy(&h, headerIn, sizeof h);
   const bool refused =
-      h.biSize < 40 || h.biSize > bytes || h.biWidth <= 0 || h.biHeight == 0 ||
+      h.biSize < 40 || (!bits && h.biSize > bytes) || h.biWidth <= 0 || h.biHeight == 0 ||
       h.biHeight == INT32_MIN ||
       (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 16 &&
        h.biBitCount != 24 && h.biBitCount != 32) ||
@@ -305,7 +305,8 @@ bool CPB_Offscreen::LoadDib(const CPB_BitmapInfoHeader* headerIn, const void* bi
       return false;
     }
     rows = reinterpret_cast<const uint8_t*>(headerIn) + offset;
-  } else if (image > kMaxImageBytes) {
+  } else if (image > static_cast<int64_t>(bytes)) {
+    // Rows handed out apart from the header: bytes counts what can be read at them.
     Free();
     return false;
   }

@@ -11,7 +11,8 @@
 #include "engine/raster/platform/SoftDC.h"
 
 // Hands out a DIB for a resource id: its header, its rows (null: right after the colour table)
-// and the bytes readable from the header on. Returns 0 on success.
+// and the bytes readable: from the header on, or at the rows when they are handed out apart.
+// Returns 0 on success.
 using CPB_DibLoader = int32_t (*)(int32_t id, const CPB_BitmapInfoHeader** header,
                                   const void** bits, size_t* bytes);
 using CPB_DibRelease = void (*)();

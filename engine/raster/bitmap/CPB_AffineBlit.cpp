@@ -303,6 +303,10 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
     return;
   }
   const uint32_t colour16 = to16(colour);
+  // A colour buffer is read at the target's positions: only one that covers them is used.
+  const bool useColourBuffer = colourBuffer && nearest && colourBuffer->valid &&
+                               colourBuffer->depth == t.depth && colourBuffer->width >= r &&
+                               colourBuffer->height > row;
   for (int32_t x = l; x < r; ++x, pu += static_cast<uint32_t>(du), pv += static_cast<uint32_t>(dv)) {
     uint32_t s;
     if (nearest) {
@@ -332,10 +336,9 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
       uint32_t out = d;
       if (coverage) {
         const uint32_t c = s;
-        const uint32_t paint =
-            colourBuffer && nearest ? read32(*colourBuffer, static_cast<uint32_t>(x),
-                                             static_cast<uint32_t>(row))
-                                    : colour;
+        const uint32_t paint = useColourBuffer ? read32(*colourBuffer, static_cast<uint32_t>(x),
+                                                         static_cast<uint32_t>(row))
+                                               : colour;
         if (c == 0) {
         } else if (operator32) {
           out = greyOperand && nearest ? operator32(c * 0x010101u, d)
@@ -365,7 +368,7 @@ void CPB_AffineBlit::BlitRow(int32_t row, int32_t left, int32_t right, int32_t u
       if (coverage) {
         const uint32_t c = s;
         uint32_t paint = colour16;
-        if (colourBuffer && nearest) {
+        if (useColourBuffer) {
           uint16_t p;
           std::memcpy(&p, colourBuffer->PixelAt(x, row), 2);
           paint = p;

@@ -151,6 +151,17 @@ TEST_CASE("blit blending, coverage sources and refusals", "[raster]") {
   REQUIRE(blit.Blit(&t.b, &cov.b, identity));
   CHECK(t.at(0, 0) == 0u);
   CHECK(t.at(1, 0) == 0xFFFFFFFFu);
+  // A per-pixel colour buffer paints in its colours; one smaller than the target is not read.
+  Buf colours(2, 1, 32, true, 0xFF00FF00u), narrow(1, 1, 32, true, 0xFF00FF00u);
+  Buf t2(2, 1, 32, true, 0), t3(2, 1, 32, true, 0);
+  CPB_AffineBlit painted;
+  painted.colour = 0xFFFFFFFF;
+  painted.colourBuffer = &colours.b;
+  REQUIRE(painted.Blit(&t2.b, &cov.b, identity));
+  CHECK(t2.at(1, 0) == 0xFF00FF00u);
+  painted.colourBuffer = &narrow.b;
+  REQUIRE(painted.Blit(&t3.b, &cov.b, identity));
+  CHECK(t3.at(1, 0) == 0xFFFFFFFFu);
   // An operator takes over: multiply.
   blit.operator32 = CPB_BlendOperatorFor(CPB_BlendModeFromName("Multiply"), 32);
   Buf m(1, 1, 32, true, 0x80808080u), one(1, 1, 32, true, 0xFF804020u);

@@ -253,6 +253,17 @@ TEST_CASE("DIB resources and the loader callback", "[raster]") {
   CHECK_FALSE(o.fValid);
   CHECK(releases == 2);
 
+  // Rows handed out apart from the header are read only as far as the bytes given.
+  const CPB_DibLoader apart = [](int32_t id, const CPB_BitmapInfoHeader** header,
+                                 const void** bits, size_t* bytes) -> int32_t {
+    *header = reinterpret_cast<const CPB_BitmapInfoHeader*>(dib.data());
+    *bits = dib.data() + 40;
+    *bytes = static_cast<size_t>(id);
+    return 0;
+  };
+  CHECK(o.CreateFromResource(nullptr, 2 * 12, -1, -1, false, false, apart, release));  // 2 rows
+  CHECK_FALSE(o.CreateFromResource(nullptr, 2 * 12 - 1, -1, -1, false, false, apart, release));
+
   const std::vector<uint8_t> file = with_file_header(dib);
   std::vector<uint8_t> notBmp = file;
   notBmp[0] = 'X';
