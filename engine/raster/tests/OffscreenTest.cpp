@@ -11,6 +11,8 @@
 
 #include "engine/raster/CPB_Offscreen.h"
 #include "engine/raster/2d/CPB_Context2d.h"
+#include "engine/raster/platform/CPB_Utilities.h"
+#include "engine/raster/platform/CPB_Windows.h"
 
 namespace {
 
@@ -391,4 +393,57 @@ TEST_CASE("the 2D context's own offscreen: sizes, locks and presenting", "[raste
   context.FillRect(nullptr);
   CHECK_FALSE(context.Present(&*screen.LockDC()));
   screen.UnlockDC();
+}
+
+TEST_CASE("the screen layer answers as one screen without windows", "[raster]") {
+  int32_t r = 0, g = 0, b = 0;
+  CHECK(CPB_GetScreenChannelBits(&r, &g, &b) == 32);
+  CHECK((r == 8 && g == 8 && b == 8));
+  CPB_Rect screen;
+  REQUIRE(CPB_GetWindowBounds(nullptr, false, &screen));
+  CHECK((screen.right == kCPB_ScreenWidth && screen.bottom == kCPB_ScreenHeight));
+  int window;
+  CPB_Rect bounds{1, 2, 3, 4};
+  CHECK_FALSE(CPB_GetWindowBounds(&window, true, &bounds));
+  CHECK(bounds.IsEmpty());
+  CHECK_FALSE(CPB_CenterWindow(&window, nullptr));
+  struct Fit {
+    CPB_Rect in;
+    uint32_t flags;
+    CPB_Rect out;
+  };
+  const Fit fits[] = {
+      {{-50, 10, 50, 110}, 2, {0, 10, 100, 110}},
+      {{1900, 1070, 2000, 1170}, 2, {1820, 980, 1920, 1080}},
+      {{0, 0, 100, 60}, 1, {910, 510, 1010, 570}},
+      {{-10, -10, 3000, 2000}, 2, {0, 0, 3010, 2010}},  // larger: aligned top-left
+  };
+  for (const Fit& f : fits) {
+    CPB_Rect rect = f.in;
+    CPB_FitRectToNearestMonitor(&rect, f.flags);
+    CHECK(CPB_RectEqual(&rect, &f.out));
+  }
+  CPB_Rect kept{0, 0, 10, 10};
+  CPB_FitRectToMonitor(nullptr, &kept, 1);  // no such monitor: unchanged
+  CHECK(kept.left == 0);
+
+  // Pixel buffers blit onto a context in either row order; a target past the buffer shrinks.
+  for (const bool topDown : {true, false}) {
+    CPB_Offscreen picture(4, 4, 32, topDown, false);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 4; ++x) {
+        const uint8_t px[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0, 255};
+        picture.SetPixel(x, y, px);
+      }
+    CPB_Offscreen screenBits(8, 8, 32, true, true);
+    const CPB_Rect from{1, 2, 3, 4}, to{0, 0, 2, 2};
+    REQUIRE(CPB_BlitPixelBuffer(screenBits.LockDC(), &picture.fDesc, &to, &from));
+    screenBits.UnlockDC();
+    uint8_t out[4];
+    screenBits.GetPixel(0, 0, out);
+    CHECK((out[0] == 1 && out[1] == 2));
+    screenBits.GetPixel(1, 1, out);
+    CHECK((out[0] == 2 && out[1] == 3));
+  }
+  CHECK_FALSE(CPB_BlitPixelBuffer(nullptr, nullptr, nullptr, nullptr));
 }
