@@ -105,12 +105,26 @@ void blend_same_size32(const CPB_PixelBuffer& target, const CPB_Rect& to,
   }
 }
 
+// 16.16 steps of a scaled blend from the source rectangle's size to the target's.
+struct Steps {
+  int64_t W, H, w, h, stepX = 0, stepY = 0;
+  bool ok;
+  Steps(const CPB_Rect& to, const CPB_Rect& from)
+      : W(to.Width()), H(to.Height()), w(from.Width()), h(from.Height()),
+        ok(W > 0 && H > 0 && w > 0 && h > 0) {
+    if (ok) {
+      stepX = (w << 16) / W;
+      stepY = (h << 16) / H;
+    }
+  }
+};
+
 void blend_nearest32(const CPB_PixelBuffer& target, const CPB_Rect& to,
                      const CPB_PixelBuffer& source, const CPB_Rect& from, int32_t alpha,
                      bool useSourceAlpha, CPB_PixelOp op) {
-  const int64_t W = to.Width(), H = to.Height(), w = from.Width(), h = from.Height();
-  if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
-  const int64_t stepX = (w << 16) / W, stepY = (h << 16) / H;
+  const Steps st(to, from);
+  if (!st.ok) return;
+  const int64_t W = st.W, H = st.H, stepX = st.stepX, stepY = st.stepY;
   int64_t Y = 0;
   for (int32_t j = 0; j < H; ++j, Y += stepY) {
     const uint32_t* s = row32(source, from.left, from.top + static_cast<int32_t>(Y >> 16));
@@ -124,9 +138,9 @@ void blend_nearest32(const CPB_PixelBuffer& target, const CPB_Rect& to,
 void blend_smooth32(const CPB_PixelBuffer& target, const CPB_Rect& to,
                     const CPB_PixelBuffer& source, const CPB_Rect& from, int32_t alpha,
                     bool useSourceAlpha, CPB_PixelOp op) {
-  const int64_t W = to.Width(), H = to.Height(), w = from.Width(), h = from.Height();
-  if (W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
-  const int64_t stepX = (w << 16) / W, stepY = (h << 16) / H;
+  const Steps st(to, from);
+  if (!st.ok) return;
+  const int64_t W = st.W, H = st.H, w = st.w, h = st.h, stepX = st.stepX, stepY = st.stepY;
   int64_t Y = 0;
   for (int32_t j = 0; j < H; ++j, Y += stepY) {
     const int32_t ry = static_cast<int32_t>(Y >> 16);
