@@ -47,7 +47,7 @@ int BOffscreenBitmap::Resize(int32_t width, int32_t height) {
   fHeight = static_cast<int16_t>(height);
   if (!fOffscreen) return -1;
   fPixels = nullptr;  // the old pixels go
-  fOffscreen->FreePixels();
+  fOffscreen->Free();
   fOffscreen->Create(fWidth, fHeight, 32, true, true);
   return fOffscreen->fValid ? 0 : -1;
 }
@@ -75,14 +75,14 @@ void BOffscreenBitmap::BeginDraw() {
     for (int32_t i = 0; i < 4; ++i) fContext->RefreshScanner(i);
     gCurrentContext.store(fContext);
   }
-  if (fOffscreen) fOffscreen->GetDC();
+  if (fOffscreen) fOffscreen->LockDC();
   ++fDrawDepth;
 }
 
 void BOffscreenBitmap::EndDraw() {
   if (fDrawDepth <= 0) return;
   --fDrawDepth;
-  if (fOffscreen) fOffscreen->ReleaseDC();
+  if (fOffscreen) fOffscreen->UnlockDC();
   clear_current(fContext);
 }
 
@@ -105,15 +105,15 @@ int32_t BOffscreenBitmap::GetRowBytes() const { return fOffscreen ? fOffscreen->
 
 bool BOffscreenBitmap::IsValid() const { return fOffscreen && fOffscreen->fValid; }
 
-bool BOffscreenBitmap::DrawTo(CPB_Surface* surface, const CPB_Rect* source,
+bool BOffscreenBitmap::DrawTo(SoftDC* surface, const CPB_Rect* source,
                               const CPB_Rect* destination) const {
-  return fOffscreen && fOffscreen->DrawTo(surface, destination, source);
+  return fOffscreen && fOffscreen->Draw(surface, destination, source);
 }
 
 bool BOffscreenBitmap::CopyTo(BOffscreenBitmap* other, const CPB_Rect* source,
                               const CPB_Rect* destination) const {
   if (!fOffscreen || !other || !other->fOffscreen) return false;
-  return fOffscreen->CopyTo(other->fOffscreen, destination, source);
+  return fOffscreen->CopyRectTo(other->fOffscreen, destination, source);
 }
 
 void* BMalloc(size_t bytes) { return CPB_MemAlloc(bytes, false); }

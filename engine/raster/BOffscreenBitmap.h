@@ -10,7 +10,7 @@ class CPB_Context3d;
 class CPB_Offscreen;
 struct CPB_PixelBuffer;
 struct CPB_Rect;
-struct CPB_Surface;
+struct SoftDC;
 
 class BOffscreenBitmap {
  public:
@@ -43,7 +43,7 @@ class BOffscreenBitmap {
   bool IsValid() const;
   int32_t GetDepth() const { return 32; }
   int32_t ConstantQuery() const { return 0; }
-  bool DrawTo(CPB_Surface* surface, const CPB_Rect* source, const CPB_Rect* destination) const;
+  bool DrawTo(SoftDC* surface, const CPB_Rect* source, const CPB_Rect* destination) const;
   bool CopyTo(BOffscreenBitmap* other, const CPB_Rect* source, const CPB_Rect* destination) const;
 
   int32_t Width() const { return fWidth; }

@@ -1,6 +1,7 @@
 #include "engine/raster/2d/CPB_Context2d.h"
 
 #include "engine/raster/CPB_Offscreen.h"
+#include "engine/raster/platform/CPB_Windows.h"
 #include "engine/raster/common/CPB_FixedPoint.h"
 #include "engine/raster/common/CPB_Pixel16Layout.h"
 
@@ -121,27 +122,32 @@ bool CPB_Context2d::SetBitmap(const CPB_PixelBuffer* buffer) {
   return true;
 }
 
-// The owned offscreen: the least the drawing needs (a bitmap the context made itself).
+// The owned offscreen: a section the context makes itself, drawn onto device contexts.
 bool CPB_Context2d::SetSize(uint32_t width, uint32_t height, int32_t depth) {
-  if (width == 0 || height == 0 || width > 0x8000 || height > 0x8000 ||
-      (depth != 8 && depth != 16 && depth != 32))
-    return false;
+  if (depth == 0) depth = CPB_GetScreenDepth();
+  // 16 bits ask for the screen's own depth and layout; everything else is drawn at 32.
+  const int32_t asked = depth == 16 ? 0 : 32;
+  const int32_t effective = depth == 16 ? CPB_GetScreenDepth() : 32;
+  width = width < 2 ? 2 : width;
+  height = height < 2 ? 2 : height;
+  if (width > 0x8000 || height > 0x8000) return false;
+  if (offscreen != nullptr && !UsesExternalSurface() &&
+      width == static_cast<uint32_t>(GetWidth()) && height == static_cast<uint32_t>(GetHeight()) &&
+      effective == GetDepth())
+    return true;
   FreeOffscreen();
-  CPB_Offscreen* made = nullptr;
   try {
-    made = new CPB_Offscreen(static_cast<int32_t>(width), static_cast<int32_t>(height), depth,
-                             true, false);
+    offscreen = new CPB_Offscreen(static_cast<int32_t>(width), static_cast<int32_t>(height), asked,
+                                  effective == 16, true);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!made->fValid) {
-    delete made;
-    return false;
-  }
-  offscreen = made;
-  return SetBitmap(&made->fDesc);
+  if (!offscreen->fValid) return false;
+  const CPB_PixelBuffer made = offscreen->fDesc;
+  return SetBitmap(&made);
 }
 
+// Also forgets the bitmap when it was the offscreen's: drawing must not reach freed pixels.
 void CPB_Context2d::FreeOffscreen() {
   if (offscreen == nullptr)
     return;
@@ -153,20 +159,22 @@ void CPB_Context2d::FreeOffscreen() {
   offscreen = nullptr;
 }
 
-CPB_Surface* CPB_Context2d::GetDC() {
-  if (offscreen == nullptr)
-    return nullptr;
-  lockedDC = offscreen->GetDC();
-  ++dcLocks;
+SoftDC* CPB_Context2d::GetDC() {
+  if (dcLocks == 0 && offscreen != nullptr)
+    lockedDC = offscreen->LockDC();
+  if (lockedDC != nullptr)
+    ++dcLocks;
   return lockedDC;
 }
 
 void CPB_Context2d::ReleaseDC() {
-  if (offscreen == nullptr || dcLocks <= 0)
+  if (dcLocks <= 0)
     return;
-  offscreen->ReleaseDC();
-  if (--dcLocks == 0)
+  if (--dcLocks == 0 && lockedDC != nullptr) {
+    if (offscreen != nullptr)
+      offscreen->UnlockDC();
     lockedDC = nullptr;
+  }
 }
 
 CPB_PixelBuffer* CPB_Context2d::GetBitmap() {
@@ -199,11 +207,15 @@ CPB_Rect* CPB_Context2d::GetBounds(CPB_Rect* out) {
 }
 
 bool CPB_Context2d::IsDrawDibMode() {
-  return false;
+  return offscreen != nullptr && offscreen->DrawMode() == 1;
 }
 
-bool CPB_Context2d::SetDrawDibMode(bool) {
-  return false;
+bool CPB_Context2d::SetDrawDibMode(bool on) {
+  if (offscreen == nullptr)
+    return false;
+  if (bitmap.depth != 16)
+    offscreen->SetDrawMode(on ? 1 : 0);
+  return true;
 }
 
 void CPB_Context2d::SetOrigin(int32_t x, int32_t y) {
@@ -211,14 +223,24 @@ void CPB_Context2d::SetOrigin(int32_t x, int32_t y) {
   originY = y;
 }
 
-bool CPB_Context2d::Present(CPB_Surface* surface) {
-  if (offscreen == nullptr || surface == nullptr)
-    return false;
-  CPB_Rect destination{originX, originY, originX + bitmap.width, originY + bitmap.height};
-  return offscreen->DrawTo(surface, &destination, nullptr);
+bool CPB_Context2d::Present(SoftDC* surface) {
+  if (offscreen == nullptr)
+    return UsesExternalSurface();
+  CPB_Rect destination = clip;
+  destination.Offset(originX, originY);
+  if (clip.IsEmpty() || destination.IsEmpty())
+    return true;
+  if (bitmap.depth == 16)
+    offscreen->SetDrawMode(0);
+  offscreen->Draw(surface, &destination, &clip);
+  return true;
 }
 
-bool CPB_Context2d::PresentToWindow(void*, bool) {
+// No window gives a device context on this platform.
+bool CPB_Context2d::PresentToWindow(void* window, bool) {
+  CPB_Rect bounds;
+  if (offscreen == nullptr || !CPB_GetWindowBounds(window, false, &bounds))
+    return false;
   return false;
 }
 

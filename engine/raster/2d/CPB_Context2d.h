@@ -38,7 +38,7 @@ class CPB_Context2d : public IPB_Context2d {
   int32_t GetRefCount() override;
   bool BeginDraw() override;
   void EndDraw() override;
-  CPB_Surface* GetDC() override;
+  SoftDC* GetDC() override;
   void ReleaseDC() override;
   float* GetColor() override;
   void SetColor(const float* rgb) override;
@@ -56,7 +56,7 @@ class CPB_Context2d : public IPB_Context2d {
   bool IsDrawDibMode() override;
   bool SetDrawDibMode(bool on) override;
   void SetOrigin(int32_t x, int32_t y) override;
-  bool Present(CPB_Surface* surface) override;
+  bool Present(SoftDC* surface) override;
   bool PresentToWindow(void* window, bool centred) override;
   void OnAntialiasChanged(bool on) override;
   void SetPatternSmoothing(int32_t smoothing) override;
@@ -221,7 +221,7 @@ class CPB_Context2d : public IPB_Context2d {
   float strokeColor[3] = {0, 0, 0};
   uint8_t scaleWidth = 1;
   int32_t drawNesting = 0;
-  CPB_Surface* lockedDC = nullptr;
+  SoftDC* lockedDC = nullptr;
   int32_t dcLocks = 0;
   CPB_Array<uint8_t> segmentCounts;  // flattening pieces per curve segment of the run drawn
   CPB_EmbeddedRefObj<CPB_PathConstructor> path;  // also the scratch storage of every draw call

@@ -12,7 +12,7 @@
 
 class CPB_Offscreen;
 class IPB_Context2d;
-struct CPB_Surface;
+struct SoftDC;
 
 // What the hairline plotter hands to a blend callback.
 struct CPB_BlendRecord {
@@ -36,7 +36,7 @@ class IPB_Context2d {
   virtual int32_t GetRefCount() = 0;
   virtual bool BeginDraw() = 0;
   virtual void EndDraw() = 0;
-  virtual CPB_Surface* GetDC() = 0;
+  virtual SoftDC* GetDC() = 0;
   virtual void ReleaseDC() = 0;
   virtual float* GetColor() = 0;
   virtual void SetColor(const float* rgb) = 0;
@@ -55,7 +55,7 @@ class IPB_Context2d {
   virtual bool IsDrawDibMode() = 0;
   virtual bool SetDrawDibMode(bool on) = 0;
   virtual void SetOrigin(int32_t x, int32_t y) = 0;
-  virtual bool Present(CPB_Surface* surface) = 0;
+  virtual bool Present(SoftDC* surface) = 0;
   virtual bool PresentToWindow(void* window, bool centred) = 0;
   virtual void OnAntialiasChanged(bool on) = 0;
   virtual void SetPatternSmoothing(int32_t smoothing) = 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct CPB_Rect;
+
 // Describes rows of pixels owned by someone else; copied by value, never frees the pixels.
 // A cleared descriptor is all zero.
 struct CPB_PixelBuffer {
@@ -37,6 +39,19 @@ struct CPB_PixelBuffer {
   uint8_t* Row(int32_t y) const { return topRow + static_cast<intptr_t>(y) * rowStep; }
   uint8_t* PixelAt(int32_t x, int32_t y) const {
     return Row(y) + static_cast<intptr_t>(x) * bytesPerPixel;
+  }
+  // Swaps row i with row height-1-i; false when not valid or the spare row cannot be had.
+  bool FlipRows();
+  // out describes the part of source inside rect clipped to source's bounds; out is cleared
+  // (valid 0) when source is not valid or nothing is left.
+  static void SubBuffer(CPB_PixelBuffer* out, const CPB_PixelBuffer& source, const CPB_Rect& rect);
+  bool IsPacked() const { return static_cast<uint32_t>(depth) == pixelBits; }
+  static bool SameDepth(const CPB_PixelBuffer& a, const CPB_PixelBuffer& b) {
+    return a.valid && b.valid && a.depth == b.depth;
+  }
+  static bool SameLayout(const CPB_PixelBuffer& a, const CPB_PixelBuffer& b) {
+    return a.width == b.width && a.height == b.height && a.rowBytes == b.rowBytes &&
+           a.depth == b.depth && a.topDown == b.topDown;
   }
 };
 

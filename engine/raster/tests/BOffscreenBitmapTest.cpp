@@ -20,7 +20,7 @@ TEST_CASE("offscreen bitmaps prepare their context while drawing", "[base]") {
   bitmap.BeginDraw();
   bitmap.BeginDraw();
   CHECK(BGetCurrentContext3d() == bitmap.Context());
-  CHECK(bitmap.Offscreen()->DCCount() == 2);
+  CHECK(bitmap.Offscreen()->DCLocks() == 2);
   CHECK(bitmap.Context()->Viewport().right == 4);
   CHECK(bitmap.Context()->ScannerRefreshes(3) == 2);
   CHECK(bitmap.Context()->DepthBuffer());
@@ -29,7 +29,7 @@ TEST_CASE("offscreen bitmaps prepare their context while drawing", "[base]") {
   bitmap.EndDraw();
   bitmap.EndDraw();  // at depth 0: nothing
   CHECK(bitmap.DrawDepth() == 0);
-  CHECK(bitmap.Offscreen()->DCCount() == 0);
+  CHECK(bitmap.Offscreen()->DCLocks() == 0);
 
   // While a render is in progress the context is left alone.
   gRenderInProgress = 1;
