@@ -9,6 +9,12 @@
 // The colour new points and styles take as their fill colour; opaque white at the factory.
 rgb_color FillCol();
 void SetFillCol(const rgb_color& c);
+// The line colour of new styles; opaque black at the factory.
+rgb_color LineCol();
+void SetLineCol(const rgb_color& c);
+// The line width of new styles, a fraction of the document height; 4 / 720 at the factory.
+float DefaultLineWidth();
+void SetDefaultLineWidth(float width);
 // Control-point rules of new meshes: CURVE_INTERP_V7 (1, the default) or CURVE_INTERP_LEGACY (0).
 int32_t CurveInterpretation();
 void SetCurveInterpretation(int32_t rules);
