@@ -1,9 +1,14 @@
 #pragma once
-// K_Mesh - the drawing of a vector layer: its points and the curves through them. This holds the
-// container half the points and curves rely on (ownership, indexes, the curve rules); selection,
-// shapes, editing, repair and the mesh records build on it.
+// K_Mesh - the drawing of a vector layer: its points, the curves through them, the shapes that
+// fill and stroke regions bounded by curve segments, and the animated stacking order of the
+// shapes. Every part refers to the others by index and the mesh keeps those references
+// consistent through every edit. Selection and the two-phase point moves (remember the start,
+// then transform from it) live in K_Mesh_select.cpp.
 
+#include "model/AnimString.h"
 #include "model/ModelSettings.h"
+
+#include "foundation/QK_Vector.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,37 +24,85 @@ class K_Mesh {
   ~K_Mesh();
   K_Mesh(const K_Mesh&) = delete;
   K_Mesh& operator=(const K_Mesh&) = delete;
+  // Fills this freshly made mesh with copies of every part of other.
+  void CopyFrom(const K_Mesh& other);
+  // Destroys every point, curve and shape; flags and the shape-order channel stay.
+  void Clear();
 
+  // ---- access ------------------------------------------------------------------------------
   int32_t CountPoints() const { return static_cast<int32_t>(fPoints.size()); }
   int32_t CountCurves() const { return static_cast<int32_t>(fCurves.size()); }
-  // Null outside the range.
+  int32_t CountShapes() const { return static_cast<int32_t>(fShapes.size()); }
+  int32_t CountVisiblePoints() const;
+  // Null and a console line outside the range.
   K_Point* Point(int32_t i) const;
   K_Curve* Curve(int32_t i) const;
-  // The index of the point or curve, or -1.
+  K_Shape* Shape(int32_t i) const;
+  // Null outside the range, silently (for callers that test an index first).
+  K_Point* PointAt(int32_t i) const;
+  K_Curve* CurveAt(int32_t i) const;
+  // The n-th point that is not hidden, or null.
+  K_Point* VisiblePoint(int32_t n) const;
+  // The first shape from the bottom with exactly this name, or with this id; null when none.
+  K_Shape* ShapeByName(const char* name) const;
+  K_Shape* ShapeByID(int32_t id) const;
+  // The index of the part, or -1.
   int32_t PointID(const K_Point* p) const;
   int32_t CurveID(const K_Curve* c) const;
-  // Takes ownership and sets the owning mesh; returns the new index.
-  int32_t AppendPoint(std::unique_ptr<K_Point> p);
-  int32_t AppendCurve(std::unique_ptr<K_Curve> c);
-
-  int32_t CountShapes() const { return static_cast<int32_t>(fShapes.size()); }
-  // Null outside the range.
-  K_Shape* Shape(int32_t i) const;
+  int32_t IsCurveValid(const K_Curve* c) const { return CurveID(c); }
   int32_t ShapeID(const K_Shape* s) const;
-  // Takes ownership, sets the owning mesh, orders the edges and gives a shape without an id the
-  // next free one; returns the new index.
-  int32_t AppendShape(std::unique_ptr<K_Shape> s);
+  int32_t CurveInterpretation() const { return fCurveInterpretation; }
+  void SetCurveInterpretation(int32_t rules) { fCurveInterpretation = rules; }
   // The first curve and segment that join point ids a and b (a to b first, then b to a); -1 and
   // -1 when none does.
   void EdgeBetweenPoints(int32_t a, int32_t b, int32_t* curve, int32_t* segment) const;
 
+  // ---- adoption ----------------------------------------------------------------------------
+  // Each takes ownership, sets the owning mesh and returns the new index.
+  int32_t AppendPoint(std::unique_ptr<K_Point> p);
+  int32_t AppendCurve(std::unique_ptr<K_Curve> c);
+  // Also orders the shape's edges and gives a shape without an id the next free one.
+  int32_t AppendShape(std::unique_ptr<K_Shape> s);
+
+  // ---- queries and moves -------------------------------------------------------------------
+  // The nearest point that is not hidden or ignoreID (among 0..maxID when maxID is in range;
+  // endpoints only when asked) closer than 1000; ties go to the lowest index; -1 when none.
+  int32_t ClosestPoint(const QK_Vector2& pos, int32_t ignoreID = -1, int32_t maxID = -1,
+                       bool endpointsOnly = false) const;
+  // The centre of the selected points' box; (0, 0) with none selected.
+  QK_Vector2 SelectedCenter() const;
+  // The selected points' box; (1e6, 1e6) and (-1e6, -1e6) with none selected.
+  void SelectedBounds(QK_Vector2& min, QK_Vector2& max) const;
+  void PrepMovePoints();
+  void PrepFixedHandles();
+  void PreserveHandlePositions();
+  // Each sets the selected points' fPos from fTempPos (see PrepMovePoints); angles in radians.
+  void TranslatePoints(const QK_Vector2& offset);
+  void ScalePoints(float sx, float sy, const QK_Vector2& centre, bool flip = false);
+  void RotatePoints(float angle, const QK_Vector2& centre);
+  void TransformPoints(const QK_Vector2& offset, float sx, float sy, float angle,
+                       const QK_Vector2& centre);
+
+  // ---- selection (each clears the timeline's selection flag) ---------------------------------
+  void SelectNone();
+  void SelectAll();
+  void SelectInverse();
+  void DeselectPoints();
+
+  AnimString fShapeOrder;
   // While false, the repair pass does nothing and shapes only mark their ordering pending.
   bool fAutoRepair = true;
-
+  bool fPendingLonePoint = false;
+  QK_Vector2 fLonePointPos{0, 0};
   // CURVE_INTERP_V7 or CURVE_INTERP_LEGACY; new meshes take the application's preference.
   int32_t fCurveInterpretation;
+  bool fAnimatedShapeOrder = false;
+  int32_t fNextShapeID = 0;
 
  private:
+  // The frame of the first point's position channel (the move frame).
+  int32_t MoveFrame() const;
+
   std::vector<std::unique_ptr<K_Point>> fPoints;
   std::vector<std::unique_ptr<K_Curve>> fCurves;
   std::vector<std::unique_ptr<K_Shape>> fShapes;

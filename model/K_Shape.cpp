@@ -142,7 +142,7 @@ void K_Shape::DeleteEdgesOfCurve(int32_t curve) {
 }
 
 void K_Shape::PointInserted(int32_t curve, int32_t position) {
-  const K_Curve* c = fMesh ? fMesh->Curve(curve) : nullptr;
+  const K_Curve* c = fMesh ? fMesh->CurveAt(curve) : nullptr;
   const bool closed = c && c->fClosed;
   const int32_t segments = c ? c->CountSegments() : 0;
   bool split = false;
@@ -165,7 +165,7 @@ void K_Shape::PointInserted(int32_t curve, int32_t position) {
 }
 
 void K_Shape::PointDeleted(int32_t curve, int32_t position) {
-  const K_Curve* c = fMesh ? fMesh->Curve(curve) : nullptr;
+  const K_Curve* c = fMesh ? fMesh->CurveAt(curve) : nullptr;
   const bool openLast = c && !c->fClosed && position == c->CountPoints() - 1;
   std::vector<Edge> kept;
   for (Edge e : fEdges) {
@@ -181,7 +181,7 @@ void K_Shape::PointDeleted(int32_t curve, int32_t position) {
 
 void K_Shape::DropInvalidEdges() {
   const auto invalid = [&](const Edge& e) {
-    const K_Curve* c = fMesh ? fMesh->Curve(e.curve) : nullptr;
+    const K_Curve* c = fMesh ? fMesh->CurveAt(e.curve) : nullptr;
     return !c || e.segment < 0 || e.segment >= c->CountPoints();
   };
   const auto end = std::remove_if(fEdges.begin(), fEdges.end(), invalid);
@@ -196,7 +196,7 @@ void K_Shape::SaveEdgePoints() {
   fSavedEdgeFlags.clear();
   if (fEdges.empty() || !fMesh) return;
   for (const Edge& e : fEdges) {
-    const K_Curve* c = fMesh->Curve(e.curve);
+    const K_Curve* c = fMesh->CurveAt(e.curve);
     const int32_t n = c ? c->CountPoints() : 0;
     for (int32_t k : {e.segment, e.segment + 1}) {
       const K_Point* p = n > 0 ? c->Point(((k % n) + n) % n) : nullptr;
@@ -234,7 +234,7 @@ void K_Shape::ReplaceEdges(std::vector<Edge> edges) {
 }
 
 bool K_Shape::EdgeControls(const Edge& e, QK_Vector2* p, bool atFrame, int32_t frame) const {
-  const K_Curve* c = fMesh ? fMesh->Curve(e.curve) : nullptr;
+  const K_Curve* c = fMesh ? fMesh->CurveAt(e.curve) : nullptr;
   if (!c || e.segment < 0 || e.segment >= c->CountSegments()) return false;
   if (atFrame)
     c->ComputeControlPointsAtFrame(e.segment, p[0], p[1], p[2], p[3], frame, false);
@@ -276,7 +276,7 @@ int32_t K_Shape::CountPoints() {
     fCachedPointIDs.clear();
     fCachedPointIDs.reserve(fEdges.size() * 2);
     for (const Edge& e : fEdges) {
-      const K_Curve* c = fMesh->Curve(e.curve);
+      const K_Curve* c = fMesh->CurveAt(e.curve);
       const int32_t n = c ? c->CountPoints() : 0;
       if (n == 0) continue;
       for (int32_t k : {e.segment, (e.segment + 1) % n}) {
@@ -300,7 +300,7 @@ int32_t K_Shape::GetPoint(int32_t n) const {
 
 bool K_Shape::ContainsPoint(int32_t pointIndex) const {
   if (!fMesh) return false;
-  const K_Point* p = fMesh->Point(pointIndex);
+  const K_Point* p = fMesh->PointAt(pointIndex);
   if (!p) {
     QK_ConsoleError("K_Mesh:Point - out of range");
     return false;
@@ -309,7 +309,7 @@ bool K_Shape::ContainsPoint(int32_t pointIndex) const {
     for (int32_t n = 0; n < p->CountCurves(); ++n) {
       if (p->fCurveIDs[n] != e.curve) continue;
       const int32_t at = p->fCurvePositions[n];
-      const K_Curve* c = fMesh->Curve(e.curve);
+      const K_Curve* c = fMesh->CurveAt(e.curve);
       const int32_t before = at == 0 ? (c ? c->CountPoints() - 1 : -1) : at - 1;
       if (e.segment == at || e.segment == before) return true;
     }
@@ -319,7 +319,7 @@ bool K_Shape::ContainsPoint(int32_t pointIndex) const {
 bool K_Shape::HasPointColors() {
   const int32_t n = CountPoints();
   for (int32_t i = 0; i < n; ++i) {
-    const K_Point* p = fMesh->Point(fCachedPointIDs[i]);
+    const K_Point* p = fMesh->PointAt(fCachedPointIDs[i]);
     if (p && p->fColored) return true;
   }
   return false;
@@ -337,11 +337,11 @@ rgb_color K_Shape::ColorAtPoint(const QK_Vector2& position) {
   if (!fMesh || n == 0) return base;
   QK_Vector2 min(kFar, kFar), max(-kFar, -kFar);
   for (int32_t i = 0; i < n; ++i)
-    if (const K_Point* p = fMesh->Point(fCachedPointIDs[i])) widen(&min, &max, p->fPos);
+    if (const K_Point* p = fMesh->PointAt(fCachedPointIDs[i])) widen(&min, &max, p->fPos);
   const float k = 1.0f / (0.5f * ((max.y - min.y) + (max.x - min.x)));
   double sum[4] = {0, 0, 0, 0}, total = 0;
   for (const Edge& e : fEdges) {
-    const K_Curve* c = fMesh->Curve(e.curve);
+    const K_Curve* c = fMesh->CurveAt(e.curve);
     if (!c || e.segment < 0 || e.segment >= c->CountSegments()) continue;
     QK_Vector2 foot(0, 0);
     rgb_color colour = base;
@@ -369,7 +369,7 @@ rgb_color K_Shape::ColorAtPoint(const QK_Vector2& position) {
 bool K_Shape::AllPointsSelected() const {
   if (!fMesh) return false;
   for (const Edge& e : fEdges) {
-    const K_Curve* c = fMesh->Curve(e.curve);
+    const K_Curve* c = fMesh->CurveAt(e.curve);
     const int32_t n = c ? c->CountPoints() : 0;
     if (n == 0) continue;
     for (int32_t k : {e.segment, e.segment + 1}) {
@@ -383,9 +383,9 @@ bool K_Shape::AllPointsSelected() const {
 bool K_Shape::HasVaryingWidth() {
   const int32_t n = CountPoints();
   if (n == 0) return false;
-  const K_Point* first = fMesh->Point(fCachedPointIDs[0]);
+  const K_Point* first = fMesh->PointAt(fCachedPointIDs[0]);
   for (int32_t i = 1; first && i < n; ++i) {
-    const K_Point* p = fMesh->Point(fCachedPointIDs[i]);
+    const K_Point* p = fMesh->PointAt(fCachedPointIDs[i]);
     if (p && std::fabs(p->fWidth.value - first->fWidth.value) >= 0.001f) return true;
   }
   return false;
@@ -396,7 +396,7 @@ float K_Shape::AverageWidth() {
   if (n == 0) return 1.0f;
   float sum = 0.0f;
   for (int32_t i = 0; i < n; ++i)
-    if (const K_Point* p = fMesh->Point(fCachedPointIDs[i])) sum += p->fWidth.value;
+    if (const K_Point* p = fMesh->PointAt(fCachedPointIDs[i])) sum += p->fWidth.value;
   return sum / n;
 }
 
@@ -535,7 +535,7 @@ const char* K_Shape::InheritedReference(const K_Style* style, const QK_String& n
 
 void K_Shape::MarkDanglingEdge(Edge& e) const {
   if (!fMesh) return;
-  const K_Curve* c = fMesh->Curve(e.curve);
+  const K_Curve* c = fMesh->CurveAt(e.curve);
   if (!c) return QK_ConsoleError("K_Mesh:Curve - out of range");
   if (c->CountPoints() == 0) return;
   const K_Point* a = c->Point(e.segment);

@@ -7,6 +7,7 @@ namespace {
 std::mutex gSettingsLock;
 rgb_color gFillCol{255, 255, 255, 255};
 rgb_color gLineCol{0, 0, 0, 255};
+std::atomic<bool> gTimelineSelectionActive{false};
 std::atomic<float> gLineWidth{4.0f / 720.0f};
 std::atomic<int32_t> gCurveInterpretation{CURVE_INTERP_V7};
 }  // namespace
@@ -36,3 +37,6 @@ void SetLineCol(const rgb_color& c) {
 
 float DefaultLineWidth() { return gLineWidth.load(); }
 void SetDefaultLineWidth(float width) { gLineWidth.store(width); }
+
+bool TimelineSelectionActive() { return gTimelineSelectionActive.load(); }
+void SetTimelineSelectionActive(bool on) { gTimelineSelectionActive.store(on); }

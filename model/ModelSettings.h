@@ -18,6 +18,10 @@ void SetDefaultLineWidth(float width);
 // Control-point rules of new meshes: CURVE_INTERP_V7 (1, the default) or CURVE_INTERP_LEGACY (0).
 int32_t CurveInterpretation();
 void SetCurveInterpretation(int32_t rules);
+// The timeline's flag that edit commands act on its selected keys; selecting in the drawing
+// clears it.
+bool TimelineSelectionActive();
+void SetTimelineSelectionActive(bool on);
 
 enum CurveInterp : int32_t { CURVE_INTERP_LEGACY = 0, CURVE_INTERP_V7 = 1 };
 constexpr float PEAKED = 0.0f;

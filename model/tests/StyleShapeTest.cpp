@@ -106,7 +106,6 @@ struct ShapeFixture {
       K_Point* raw = point.get();
       mesh.AppendPoint(std::move(point));
       curve->AddPoint(raw, i++, 0);
-      raw->AddCurveLink(curve, i - 1);
     }
     curve->fClosed = closed;
     auto s = std::make_unique<K_Shape>(0);
