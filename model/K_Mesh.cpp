@@ -2,6 +2,7 @@
 
 #include "model/K_Curve.h"
 #include "model/K_Point.h"
+#include "model/K_PointGroup.h"
 #include "model/K_Shape.h"
 
 #include "foundation/QK_ConsoleError.h"
@@ -31,12 +32,13 @@ void K_Mesh::CopyFrom(const K_Mesh& other) {
     copy->OrderEdges();
     fShapes.push_back(std::move(copy));
   }
+  for (const auto& g : other.fGroups) AppendGroup(std::make_unique<K_PointGroup>(*g));
 }
 
 void K_Mesh::Clear() {
-  // Shapes first: their destruction reads nothing of the curves, but keep the order of the
-  // references (shapes name curves, curves name points).
+  for (int32_t n = CountShapes() - 1; n >= 0; --n) ReleaseNewShapeProperties(fShapes[n].get());
   fShapes.clear();
+  fGroups.clear();
   fCurves.clear();
   fPoints.clear();
 }
@@ -118,15 +120,6 @@ int32_t K_Mesh::AppendCurve(std::unique_ptr<K_Curve> c) {
   c->fMesh = this;
   fCurves.push_back(std::move(c));
   return CountCurves() - 1;
-}
-
-int32_t K_Mesh::AppendShape(std::unique_ptr<K_Shape> s) {
-  s->fMesh = this;
-  if (s->fShapeID < 0) s->fShapeID = fNextShapeID++;
-  fNextShapeID = std::max(fNextShapeID, s->fShapeID + 1);
-  s->OrderEdges();
-  fShapes.push_back(std::move(s));
-  return CountShapes() - 1;
 }
 
 void K_Mesh::EdgeBetweenPoints(int32_t a, int32_t b, int32_t* curve, int32_t* segment) const {

@@ -17,6 +17,7 @@
 class K_Point;
 class K_Curve;
 class K_Shape;
+class K_PointGroup;
 
 class K_Mesh {
  public:
@@ -64,6 +65,40 @@ class K_Mesh {
   // Also orders the shape's edges and gives a shape without an id the next free one.
   int32_t AppendShape(std::unique_ptr<K_Shape> s);
 
+  // ---- shape order (K_Mesh_order.cpp) -------------------------------------------------------
+  // Bad indexes give a console line and change nothing.
+  void DeleteShape(int32_t n);
+  void LowerShape(int32_t n, bool toBottom);
+  void RaiseShape(int32_t n, bool toTop);
+  void PlaceShapeAbove(int32_t n, int32_t target);
+  void PlaceShapeBehind(int32_t n, int32_t target);
+  // Later shapes that repeat an earlier name get " 2", " 3"... (the readers call it).
+  void MakeShapeNamesUnique();
+  bool AnimatedShapeOrder() const { return fAnimatedShapeOrder; }
+  void SetAnimatedShapeOrder(bool on);
+  // Keys the present order at the order channel's frame (while the animated order is on).
+  void StoreShapeOrder();
+  // Reorders the shapes to the order channel's value (while the animated order is on).
+  void ApplyShapeOrder();
+  void InsertShapeInStoredOrders(int32_t n);
+  // Makes every stored order complete and free of repeats.
+  void NormalizeStoredShapeOrders();
+  // The order string of the present shapes: their ids bottom to top joined by "|".
+  QK_String ShapeOrderString() const;
+
+  // ---- point groups (K_Mesh_order.cpp) ------------------------------------------------------
+  int32_t CountGroups() const { return static_cast<int32_t>(fGroups.size()); }
+  // Null and a console line outside the range.
+  K_PointGroup* Group(int32_t n) const;
+  int32_t GroupID(const K_PointGroup* g) const;
+  // Makes (or replaces) the group of that name from the selected points; nothing without any.
+  void AddGroup(const char* name);
+  // Takes ownership and sets the owner; returns the new index.
+  int32_t AppendGroup(std::unique_ptr<K_PointGroup> g);
+  void SelectGroup(const char* name);
+  void DeleteGroup(const char* name);
+  void DeleteGroup(int32_t n);
+
   // ---- queries and moves -------------------------------------------------------------------
   // The nearest point that is not hidden or ignoreID (among 0..maxID when maxID is in range;
   // endpoints only when asked) closer than 1000; ties go to the lowest index; -1 when none.
@@ -100,10 +135,13 @@ class K_Mesh {
   int32_t fNextShapeID = 0;
 
  private:
+  // Moves the style of a shape about to go out of NewShapeProperties into the spare shape.
+  static void ReleaseNewShapeProperties(const K_Shape* shape);
   // The frame of the first point's position channel (the move frame).
   int32_t MoveFrame() const;
 
   std::vector<std::unique_ptr<K_Point>> fPoints;
   std::vector<std::unique_ptr<K_Curve>> fCurves;
   std::vector<std::unique_ptr<K_Shape>> fShapes;
+  std::vector<std::unique_ptr<K_PointGroup>> fGroups;
 };

@@ -16,10 +16,16 @@
 #include <vector>
 
 class K_Mesh;
+class K_Shape;
 class KivoDoc;
 class KivoDocReader;
 class KivoDocWriter;
 class QK_IoStream;
+
+// The shape whose style new shapes copy (not owned; null at start). A mesh deleting that very
+// shape moves its style into a spare shape kept for the purpose and points the setting there.
+K_Shape* NewShapeProperties();
+void SetNewShapeProperties(K_Shape* shape);
 
 class K_Shape {
  public:

@@ -8,6 +8,7 @@ std::mutex gSettingsLock;
 rgb_color gFillCol{255, 255, 255, 255};
 rgb_color gLineCol{0, 0, 0, 255};
 std::atomic<bool> gTimelineSelectionActive{false};
+std::atomic<bool> gAutoNaming{false};
 std::atomic<float> gLineWidth{4.0f / 720.0f};
 std::atomic<int32_t> gCurveInterpretation{CURVE_INTERP_V7};
 }  // namespace
@@ -40,3 +41,6 @@ void SetDefaultLineWidth(float width) { gLineWidth.store(width); }
 
 bool TimelineSelectionActive() { return gTimelineSelectionActive.load(); }
 void SetTimelineSelectionActive(bool on) { gTimelineSelectionActive.store(on); }
+
+bool AutoNaming() { return gAutoNaming.load(); }
+void SetAutoNaming(bool on) { gAutoNaming.store(on); }

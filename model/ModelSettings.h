@@ -22,6 +22,9 @@ void SetCurveInterpretation(int32_t rules);
 // clears it.
 bool TimelineSelectionActive();
 void SetTimelineSelectionActive(bool on);
+// New shapes without a name are named "S<n>"; off at the factory.
+bool AutoNaming();
+void SetAutoNaming(bool on);
 
 enum CurveInterp : int32_t { CURVE_INTERP_LEGACY = 0, CURVE_INTERP_V7 = 1 };
 constexpr float PEAKED = 0.0f;
