@@ -39,6 +39,8 @@ class K_Curve {
   // The first position of the point, or -1.
   int32_t PointID(const K_Point* point) const;
   int32_t PointIndexAt(int32_t position) const { return fSlots[position].pointID; }
+  // Renames the point at a position (0 .. count - 1); the point links are the caller's.
+  void SetPointIndexAt(int32_t position, int32_t id) { fSlots[position].pointID = id; }
   bool IsPointOnSegment(int32_t pointIndex, int32_t segment) const;
   bool IsSegmentSelected(int32_t segment) const;
   bool IsSegmentMarked(int32_t segment) const;

@@ -99,6 +99,39 @@ class K_Mesh {
   void DeleteGroup(const char* name);
   void DeleteGroup(int32_t n);
 
+  // ---- repair and curves (K_Mesh_repair.cpp) ------------------------------------------------
+  // Merges points repeated on a curve, closes curves whose ends meet, and deletes lone points,
+  // short curves, shapes without edges and groups with bad ids. Nothing while fAutoRepair is off.
+  void Repair();
+  // Every point's curve links, rebuilt from the curves.
+  void RebuildPointCurveLinks();
+  void ClearShapePointCaches();
+  void RebuildAndRepair();
+  // Deletes curve n with every edge and link on it (a console line for a bad index).
+  void DeleteCurve(int32_t n);
+  // A new empty curve at the end; owned by the mesh.
+  K_Curve* AddCurve();
+  // The first two-point curve joining a and b, or a new straight one; its index. The point
+  // links are the caller's to rebuild.
+  int32_t SegmentCurve(int32_t a, int32_t b);
+
+  // ---- point editing (K_Mesh_edit.cpp) -------------------------------------------------------
+  // A new two-point curve at pos (connectTo -1 or a lone point), or a point joining a curve of
+  // point connectTo. A connectTo naming no point is reported and changes nothing.
+  void AddPoint(const QK_Vector2& pos, int32_t connectTo, int32_t frame);
+  // Inserts a point into a segment, keeping the drawn shape when asked. A bad curve or segment
+  // is reported and changes nothing.
+  void AddPoint(const QK_Vector2& pos, int32_t curve, int32_t segment, int32_t frame,
+                bool keepShape = true, bool matchSharpCorners = false);
+  void AddLonePoint(const QK_Vector2& pos, int32_t frame);
+  void AppendPoint(const QK_Vector2& pos, int32_t frame);
+  void DeletePoint(int32_t id);
+  void DeleteSelectedPoints();
+  // Merges moveID into ontoID; false (and a console line for bad ids) when nothing was welded.
+  bool WeldPoints(int32_t moveID, int32_t ontoID, int32_t frame);
+  bool ArePointsAdjacent(int32_t id1, int32_t id2) const;
+  void MakePointConsistentWithNeighbors(int32_t id, int32_t frame);
+
   // ---- queries and moves -------------------------------------------------------------------
   // The nearest point that is not hidden or ignoreID (among 0..maxID when maxID is in range;
   // endpoints only when asked) closer than 1000; ties go to the lowest index; -1 when none.
@@ -135,6 +168,10 @@ class K_Mesh {
   int32_t fNextShapeID = 0;
 
  private:
+  // A new selected point at pos keyed at frame; its index.
+  int32_t NewPoint(const QK_Vector2& pos, int32_t frame);
+  // Hands every curve link of point from to point to (the curves name to instead).
+  void HandLinksOver(int32_t from, int32_t to);
   // Moves the style of a shape about to go out of NewShapeProperties into the spare shape.
   static void ReleaseNewShapeProperties(const K_Shape* shape);
   // The frame of the first point's position channel (the move frame).

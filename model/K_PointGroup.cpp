@@ -23,9 +23,14 @@ bool K_PointGroup::ContainsPointID(int32_t id) const {
 }
 
 void K_PointGroup::RemovePointID(int32_t removed) {
-  fIDs.erase(std::remove(fIDs.begin(), fIDs.end(), removed), fIDs.end());
+  const auto at = std::find(fIDs.begin(), fIDs.end(), removed);
+  if (at != fIDs.end()) fIDs.erase(at);
   for (int32_t& id : fIDs)
     if (id > removed) --id;
+}
+
+bool K_PointGroup::HasInvalidID(int32_t count) const {
+  return std::any_of(fIDs.begin(), fIDs.end(), [&](int32_t id) { return id < 0 || id >= count; });
 }
 
 void K_PointGroup::WriteLegacy(QK_IoStream& s) {

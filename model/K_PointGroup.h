@@ -25,8 +25,10 @@ class K_PointGroup {
   // The owner's point of entry i; null and a console line for a bad entry or id.
   K_Point* Point(int32_t i) const;
   bool ContainsPointID(int32_t id) const;
+  // True when an entry is negative or not below count.
+  bool HasInvalidID(int32_t count) const;
   void AddPointID(int32_t id) { fIDs.push_back(id); }
-  // The point removed was deleted: drops its entries and lowers the ids above it by one.
+  // The point removed was deleted: drops its first entry and lowers the ids above it by one.
   void RemovePointID(int32_t removed);
 
   // idOffset is added to every id read.

@@ -95,8 +95,7 @@ void K_Shape::SetEdgeFlags(int32_t n, int8_t flags) {
 }
 
 void K_Shape::EdgesChanged() {
-  fPointsCached = false;
-  fCachedPointIDs.clear();
+  ClearPointCache();
   OrderEdges();
 }
 
@@ -223,6 +222,24 @@ void K_Shape::RestoreEdgesFromPoints() {
   fHaveSaved = false;
   fSavedEdgePoints.clear();
   fSavedEdgeFlags.clear();
+}
+
+void K_Shape::CurveDeleted(int32_t n) {
+  for (Edge& e : fEdges)
+    if (e.curve > n) --e.curve;
+}
+
+bool K_Shape::HasEdgeEndingAt(int32_t curve, int32_t p) const {
+  const K_Curve* c = fMesh ? fMesh->CurveAt(curve) : nullptr;
+  const int32_t n = c ? c->CountPoints() : 0;
+  for (const Edge& e : fEdges)
+    if (e.curve == curve && (e.segment == p || (n > 0 && p == (e.segment + 1) % n))) return true;
+  return false;
+}
+
+void K_Shape::ClearPointCache() {
+  fPointsCached = false;
+  fCachedPointIDs.clear();
 }
 
 void K_Shape::ReplaceEdges(std::vector<Edge> edges) {

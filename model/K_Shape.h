@@ -59,6 +59,11 @@ class K_Shape {
   void SaveEdgePoints();
   void RestoreEdgesFromPoints();
   void GrowEdges(int32_t n);
+  // A curve below was deleted: every edge on a curve above n moves down one index.
+  void CurveDeleted(int32_t n);
+  // True when an edge on curve ends at its position p (segment p, or the one before it).
+  bool HasEdgeEndingAt(int32_t curve, int32_t p) const;
+  void ClearPointCache();
   // Chains the edges where their ends meet; deferred while the mesh's automatic repair is off.
   void OrderEdges();
   bool IsSingleRun() const { return fSingleRun; }

@@ -1,0 +1,191 @@
+// K_Mesh - the repair pass, point links and curve creation and deletion.
+
+#include "model/K_Curve.h"
+#include "model/K_Mesh.h"
+#include "model/K_Point.h"
+#include "model/K_PointGroup.h"
+#include "model/K_Shape.h"
+
+#include "foundation/QK_ConsoleError.h"
+
+#include <cmath>
+
+namespace {
+// Removes point p's link (curve, position), the first one that matches.
+void remove_link(K_Point* p, int32_t curve, int32_t position) {
+  for (int32_t l = 0; l < p->CountCurves(); ++l)
+    if (p->fCurveIDs[l] == curve && p->fCurvePositions[l] == position) return p->DeleteCurve(l);
+}
+}  // namespace
+
+void K_Mesh::RebuildPointCurveLinks() {
+  for (const auto& p : fPoints) {
+    p->fCurveIDs.clear();
+    p->fCurvePositions.clear();
+  }
+  for (int32_t c = 0; c < CountCurves(); ++c) {
+    K_Curve* k = fCurves[c].get();
+    for (int32_t j = 0; j < k->CountPoints(); ++j)
+      if (K_Point* p = PointAt(k->PointIndexAt(j))) {
+        p->fCurveIDs.push_back(c);
+        p->fCurvePositions.push_back(j);
+      }
+  }
+}
+
+void K_Mesh::ClearShapePointCaches() {
+  for (const auto& s : fShapes) s->ClearPointCache();
+}
+
+void K_Mesh::RebuildAndRepair() {
+  RebuildPointCurveLinks();
+  for (const auto& s : fShapes)
+    if (s->IsOrderPending()) s->OrderEdges();
+  Repair();
+}
+
+K_Curve* K_Mesh::AddCurve() {
+  return CurveAt(AppendCurve(std::make_unique<K_Curve>()));
+}
+
+int32_t K_Mesh::SegmentCurve(int32_t a, int32_t b) {
+  for (int32_t c = 0; c < CountCurves(); ++c) {
+    const K_Curve* k = fCurves[c].get();
+    if (k->CountPoints() != 2) continue;
+    const int32_t p = k->PointIndexAt(0), q = k->PointIndexAt(1);
+    if ((p == a && q == b) || (p == b && q == a)) return c;
+  }
+  K_Curve* k = AddCurve();
+  // Without links: the caller rebuilds them from the curves.
+  k->AddPoint(nullptr, 0, 0);
+  k->AddPoint(nullptr, 1, 0);
+  k->SetPointIndexAt(0, a);
+  k->SetPointIndexAt(1, b);
+  for (int32_t j = 0; j < 2; ++j) {
+    k->SetCurvature(j, 0.0f, 0);
+    for (bool in : {true, false}) {
+      k->SetWeight(j, 1.0f, 0, in);
+      k->SetOffset(j, 0.0f, 0, in);
+    }
+  }
+  k->SetCurFrame(0);
+  return CountCurves() - 1;
+}
+
+void K_Mesh::DeleteCurve(int32_t n) {
+  if (n < 0 || n >= CountCurves()) return QK_ConsoleError("K_Mesh:DeleteCurve - out of range");
+  for (int32_t i = 0; i < CountShapes();) {
+    fShapes[i]->DeleteEdgesOfCurve(n);
+    if (fShapes[i]->CountEdges() == 0)
+      DeleteShape(i);
+    else
+      ++i;
+  }
+  for (const auto& p : fPoints)
+    for (int32_t l = p->CountCurves() - 1; l >= 0; --l)
+      if (p->fCurveIDs[l] == n) p->DeleteCurve(l);
+  fCurves.erase(fCurves.begin() + n);
+  for (const auto& s : fShapes) s->CurveDeleted(n);
+  for (const auto& p : fPoints)
+    for (int32_t& id : p->fCurveIDs)
+      if (id > n) --id;
+  for (const auto& c : fCurves) {
+    if (c->fProfileLayerUUID.Length() != 0 || c->fProfileLayerID != -1) continue;
+    if (c->fProfileCurveID == n)
+      c->fProfileCurveID = -1;
+    else if (c->fProfileCurveID > n)
+      --c->fProfileCurveID;
+  }
+}
+
+void K_Mesh::Repair() {
+  if (!fAutoRepair) return;
+  const int32_t frame = MoveFrame();
+  const auto curved = [](const K_Curve* k, int32_t a, int32_t b) {
+    return std::fabs(k->Curvature(a)->value) > 1e-6f || std::fabs(k->Curvature(b)->value) > 1e-6f;
+  };
+  // Repeated points on curves of more than three points.
+  for (int32_t c = 0; c < CountCurves(); ++c) {
+    K_Curve* k = fCurves[c].get();
+    for (bool found = true; found && k->CountPoints() > 3;) {
+      found = false;
+      const int32_t n = k->CountPoints();
+      for (int32_t j = 0; j <= n - 2 && !found; ++j) {
+        if (j == 0) {
+          if (k->PointIndexAt(n - 1) != k->PointIndexAt(0)) continue;
+          found = true;
+          const bool round = curved(k, 0, n - 1);
+          const QK_Vector2 before = k->GetControlHandle(n - 1, true);
+          const QK_Vector2 after = k->GetControlHandle(0, false);
+          K_Point* p = PointAt(k->PointIndexAt(0));
+          // The closing segment takes the place of the last one: the edges stay as they are.
+          if (p) remove_link(p, c, n - 1);
+          k->DeletePoint(n - 1);
+          k->SetCurvature(0, round ? 0.3f : 0.0f, 0);
+          for (const auto& q : fPoints)
+            for (int32_t l = 0; l < q->CountCurves(); ++l)
+              if (q->fCurveIDs[l] == c && q->fCurvePositions[l] == n - 1) q->fCurvePositions[l] = 0;
+          k->fClosed = true;
+          if (round) {
+            k->SetControlHandle(0, before, frame, true);
+            k->SetControlHandle(0, after, frame, false);
+          }
+        } else if (k->PointIndexAt(j) == k->PointIndexAt(j + 1)) {
+          found = true;
+          const bool round = curved(k, j, j + 1);
+          const QK_Vector2 before = k->GetControlHandle(j, true);
+          const QK_Vector2 after = k->GetControlHandle(j + 1, false);
+          if (K_Point* p = PointAt(k->PointIndexAt(j))) remove_link(p, c, j + 1);
+          for (const auto& s : fShapes) s->PointDeleted(c, j + 1);
+          k->DeletePoint(j + 1);
+          k->SetCurvature(j, round ? 0.3f : 0.0f, 0);
+          for (const auto& q : fPoints)
+            for (int32_t l = 0; l < q->CountCurves(); ++l)
+              if (q->fCurveIDs[l] == c && q->fCurvePositions[l] >= j + 1) --q->fCurvePositions[l];
+          if (round) {
+            k->SetControlHandle(j, before, frame, true);
+            k->SetControlHandle(j, after, frame, false);
+          }
+        }
+      }
+    }
+  }
+  // Lone points, then short curves.
+  for (bool again = true; again;) {
+    again = false;
+    for (int32_t i = 0; i < CountPoints() && !again; ++i)
+      if (fPoints[i]->CountCurves() == 0) {
+        DeletePoint(i);
+        again = true;
+      }
+  }
+  for (bool again = true; again;) {
+    again = false;
+    for (int32_t c = 0; c < CountCurves() && !again; ++c)
+      if (fCurves[c]->CountPoints() < 2) {
+        DeleteCurve(c);
+        again = true;
+      }
+  }
+  for (int32_t i = 0; i < CountShapes();) {
+    K_Shape* s = fShapes[i].get();
+    s->DropInvalidEdges();
+    if (s->CountEdges() == 0 || (s->fHasFill && s->CountEdges() < 2)) {
+      DeleteShape(i);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  for (const auto& s : fShapes)
+    if (s->fShapeID < 0) s->fShapeID = fNextShapeID++;
+  for (bool again = true; again;) {
+    again = false;
+    for (int32_t g = 0; g < CountGroups() && !again; ++g)
+      if (fGroups[g]->CountPoints() == 0 || fGroups[g]->HasInvalidID(CountPoints())) {
+        DeleteGroup(g);
+        again = true;
+      }
+  }
+  ClearShapePointCaches();
+}
