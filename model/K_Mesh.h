@@ -114,6 +114,10 @@ class K_Mesh {
   // The first two-point curve joining a and b, or a new straight one; its index. The point
   // links are the caller's to rebuild.
   int32_t SegmentCurve(int32_t a, int32_t b);
+  // Rebuilds the drawing as filled Delaunay triangles over the points (points at one position
+  // count once), with the former outlines as one outline shape on top; false, with the mesh
+  // unchanged, when no triangle comes out.
+  bool Triangulate();
 
   // ---- point editing (K_Mesh_edit.cpp) -------------------------------------------------------
   // A new two-point curve at pos (connectTo -1 or a lone point), or a point joining a curve of

@@ -1,5 +1,6 @@
 // K_Mesh - the repair pass, point links and curve creation and deletion.
 
+#include "model/Delaunay.h"
 #include "model/K_Curve.h"
 #include "model/K_Mesh.h"
 #include "model/K_Point.h"
@@ -8,7 +9,11 @@
 
 #include "foundation/QK_ConsoleError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 // Removes point p's link (curve, position), the first one that matches.
@@ -188,4 +193,86 @@ void K_Mesh::Repair() {
       }
   }
   ClearShapePointCaches();
+}
+
+bool K_Mesh::Triangulate() {
+  const int32_t n = CountPoints();
+  if (n == 0) return false;
+  // Points at one position make one vertex: coincident corners break the circle test.
+  std::vector<DelaunayVertex> vertices;
+  vertices.reserve(static_cast<size_t>(n) + 3);
+  for (int32_t i = 0; i < n; ++i)
+    vertices.push_back({fPoints[i]->fPos.x, fPoints[i]->fPos.y, 0.0, i});
+  std::stable_sort(vertices.begin(), vertices.end(), [](const auto& a, const auto& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  // Each point stands for itself, or for the first point at its position.
+  std::vector<int32_t> same(static_cast<size_t>(n));
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const bool repeat = i > 0 && vertices[i].x == vertices[i - 1].x && vertices[i].y == vertices[i - 1].y;
+    same[vertices[i].tag] = repeat ? same[vertices[i - 1].tag] : vertices[i].tag;
+  }
+  vertices.erase(std::unique(vertices.begin(), vertices.end(),
+                             [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; }),
+                 vertices.end());
+  const int32_t nv = static_cast<int32_t>(vertices.size());
+  vertices.resize(static_cast<size_t>(nv) + 3);
+  std::vector<DelaunayTriangle> triangles(static_cast<size_t>(std::max(4 * nv, 1)));
+  int32_t count = 0;
+  if (DelaunayTriangulate(nv, vertices.data(), triangles.data(), &count) != 0 || count == 0)
+    return false;
+
+  fAutoRepair = false;
+  std::vector<std::pair<int32_t, int32_t>> outline;
+  for (const auto& s : fShapes) {
+    if (!s->fHasOutline) continue;
+    for (int32_t e = 0; e < s->CountEdges(); ++e) {
+      int32_t c = -1, seg = -1;
+      s->GetEdge(e, &c, &seg);
+      const K_Curve* k = CurveAt(c);
+      if (!k || k->CountPoints() == 0) continue;
+      const int32_t m = k->CountPoints();
+      const int32_t a = k->PointIndexAt(((seg % m) + m) % m), b = k->PointIndexAt((seg + 1) % m);
+      if (a >= 0 && a < n && b >= 0 && b < n) outline.emplace_back(same[a], same[b]);
+    }
+  }
+  for (int32_t s = CountShapes() - 1; s >= 0; --s) DeleteShape(s);
+  for (int32_t c = CountCurves() - 1; c >= 0; --c) DeleteCurve(c);
+
+  for (int32_t t = 0; t < count; ++t) {
+    const int32_t p = vertices[triangles[t].p1].tag, q = vertices[triangles[t].p2].tag,
+                  r = vertices[triangles[t].p3].tag;
+    auto shape = std::make_unique<K_Shape>(0);
+    const int blue = std::rand() % 220, green = std::rand() % 220, red = std::rand() % 220;
+    shape->fMyStyle.fFillCol.SetValue(0, QK_ColorVector(red / 255.0f, green / 255.0f, blue / 255.0f,
+                                                         48 / 255.0f));
+    shape->fMyStyle.fLineCol.SetValue(0, QK_ColorVector(0, 0, 0, 1));
+    shape->fMyStyle.fLineWidth = 1.0f / 360.0f;
+    shape->fHasFill = true;
+    shape->fHasOutline = false;
+    for (const auto& side : {std::make_pair(p, q), std::make_pair(q, r), std::make_pair(r, p)})
+      shape->AddEdge(SegmentCurve(side.first, side.second), 0);
+    AppendShape(std::move(shape));
+  }
+  if (!outline.empty()) {
+    auto shape = std::make_unique<K_Shape>(0);
+    shape->fMyStyle.fFillCol.SetValue(0, QK_ColorVector(1, 1, 1, 1));
+    shape->fMyStyle.fLineCol.SetValue(0, QK_ColorVector(0, 0, 0, 1));
+    shape->fMyStyle.fLineWidth = 1.0f / 120.0f;
+    shape->fHasOutline = true;
+    shape->fHasFill = false;
+    shape->fFillAllowed = false;
+    for (const auto& pair : outline) {
+      int32_t c = -1, seg = -1;
+      EdgeBetweenPoints(pair.first, pair.second, &c, &seg);
+      if (c >= 0) shape->AddEdge(c, seg);
+    }
+    if (shape->CountEdges() > 0) AppendShape(std::move(shape));
+  }
+  fAutoRepair = true;
+  RebuildPointCurveLinks();
+  for (const auto& s : fShapes)
+    if (s->IsOrderPending()) s->OrderEdges();
+  Repair();
+  return true;
 }
