@@ -1,5 +1,7 @@
 #include "model/K_Curve.h"
 
+#include <algorithm>
+
 #include "model/AnimTyped_legacy_p.h"
 #include "model/K_Mesh.h"
 #include "model/K_Point.h"
@@ -532,6 +534,13 @@ void K_Curve::AddPoint(K_Point* point, int32_t a, int32_t frame) {
   }
   if (point) point->AddCurveLink(this, a);
   ++fCount;
+  fLength = -1.0f;
+}
+
+void K_Curve::RotateStart(int32_t first) {
+  if (first <= 0 || first >= fCount) return;
+  std::rotate(fSlots.begin(), fSlots.begin() + first, fSlots.begin() + fCount);
+  for (Slot& slot : fSlots) slot.segmentLength = 0.0f;
   fLength = -1.0f;
 }
 

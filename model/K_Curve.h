@@ -80,6 +80,9 @@ class K_Curve {
 
   // ---- editing and records -----------------------------------------------------------------
   void AddPoint(K_Point* point, int32_t position, int32_t frame);
+  // Turns the entries so that position first comes first (with their flags and channels); the
+  // point links are the caller's.
+  void RotateStart(int32_t first);
   void DeletePoint(int32_t position);
   // pointOffset is added to every point id read.
   bool ReadLegacy(QK_IoStream& stream, int32_t pointOffset);

@@ -119,6 +119,15 @@ class K_Mesh {
   // unchanged, when no triangle comes out.
   bool Triangulate();
 
+  // ---- connectivity (K_Mesh_connect.cpp) ----------------------------------------------------
+  // Deletes segment s of curve c: opens, shortens or splits the curve and reduces or deletes
+  // the shapes on it. A bad index is reported and changes nothing.
+  void DeleteEdge(int32_t c, int32_t s, int32_t frame, bool keepHandles = true);
+  // Marks the points of dangling strands (hanging from open ends, or from unselected points).
+  void MarkConnectedFromEndpoints(bool seedUnselected);
+  // Spreads the selection to every curve connected to a selected point.
+  void SelectConnected();
+
   // ---- point editing (K_Mesh_edit.cpp) -------------------------------------------------------
   // A new two-point curve at pos (connectTo -1 or a lone point), or a point joining a curve of
   // point connectTo. A connectTo naming no point is reported and changes nothing.
