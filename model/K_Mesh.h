@@ -18,6 +18,10 @@ class K_Point;
 class K_Curve;
 class K_Shape;
 class K_PointGroup;
+class KivoDoc;
+class KivoDocReader;
+class KivoDocWriter;
+class QK_IoStream;
 
 class K_Mesh {
  public:
@@ -98,6 +102,19 @@ class K_Mesh {
   void SelectGroup(const char* name);
   void DeleteGroup(const char* name);
   void DeleteGroup(int32_t n);
+
+  // ---- records (K_Mesh_records.cpp) ----------------------------------------------------------
+  // Reading into a mesh that holds points merges: the incoming parts are appended and their ids
+  // shifted. A failed read (false, with the stream's error text; or a JSON reader exception)
+  // leaves the mesh as it was. A curve naming a point that is not there fails the read.
+  [[nodiscard]] bool ReadLegacy(QK_IoStream& stream, const char* docPath = nullptr,
+                                KivoDoc* doc = nullptr);
+  // Writing repairs the mesh first; to a file it also deletes shapes with neither fill nor
+  // outline.
+  void WriteLegacy(QK_IoStream& stream, const char* docPath = nullptr, KivoDoc* doc = nullptr);
+  [[nodiscard]] bool ReadJSON(KivoDocReader& reader, bool skipFixups = false,
+                              const char* docPath = nullptr, KivoDoc* doc = nullptr);
+  void WriteJSON(KivoDocWriter& writer, const char* docPath = nullptr);
 
   // ---- repair and curves (K_Mesh_repair.cpp) ------------------------------------------------
   // Merges points repeated on a curve, closes curves whose ends meet, and deletes lone points,
@@ -181,6 +198,11 @@ class K_Mesh {
   int32_t fNextShapeID = 0;
 
  private:
+  // Drops every part at or above the given counts (a failed read's parts).
+  void Truncate(int32_t points, int32_t curves, int32_t shapes, int32_t groups);
+  // The end of a read: the fixes (unless skipped), names, links and stored orders.
+  void FinishRead(int32_t shapeBase, bool skipFixups);
+  void DeleteUnpaintedShapes();
   // A new selected point at pos keyed at frame; its index.
   int32_t NewPoint(const QK_Vector2& pos, int32_t frame);
   // Hands every curve link of point from to point to (the curves name to instead).
