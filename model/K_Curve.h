@@ -20,6 +20,12 @@ class KivoDoc;
 class KivoLayer;
 class QK_ArcLengthTable;
 
+// The control handles before and after one curve point.
+struct HandlePair {
+  QK_Vector2 before{0, 0};
+  QK_Vector2 after{0, 0};
+};
+
 class K_Curve {
  public:
   K_Curve();
@@ -89,6 +95,15 @@ class K_Curve {
   void WriteLegacy(QK_IoStream& stream);
   bool ReadJSON(KivoDocReader& reader, int32_t pointOffset);
   void WriteJSON(KivoDocWriter& writer);
+
+  // ---- simplification (K_Curve_simplify.cpp) -----------------------------------------------
+  // Marks (fPrevSelected) the points between first and last that the Ramer-Douglas-Peucker rule
+  // drops at this tolerance, but no point with sharp handles. A negative first or last means
+  // the whole curve, whose marks are cleared first.
+  void MarkRemovablePoints(float tolerance, int32_t first, int32_t last);
+  // Fits cubic pieces through the points (Schneider's method): fills one pair per position and
+  // marks the points the pieces make unnecessary. pairs holds CountPoints() entries.
+  void FitHandles(float tolerance, HandlePair* pairs);
 
   // ---- profile -----------------------------------------------------------------------------
   // Records the curve whose shape the stroke takes. Without a layer the curve is one of this

@@ -145,6 +145,16 @@ class K_Mesh {
   // Spreads the selection to every curve connected to a selected point.
   void SelectConnected();
 
+  // ---- simplification (K_Mesh_simplify.cpp) -------------------------------------------------
+  // Removes selected smooth points on stretches flatter than angle (radians) and tightens the
+  // curvature of the longer segments left. A bad index is reported and changes nothing.
+  void SimplifyCurve(int32_t curve, float angle);
+  // Optionally subdivides long segments, removes points by the Ramer-Douglas-Peucker rule and
+  // refits the handles; the tolerances and length are fractions of the curve's length. Only
+  // selected points are removed or refitted.
+  void AdvancedCurveSimplification(int32_t curve, int32_t frame, float removal = 0.01f,
+                                   float fitting = 0.01f, float subdivision = 0.1f);
+
   // ---- point editing (K_Mesh_edit.cpp) -------------------------------------------------------
   // A new two-point curve at pos (connectTo -1 or a lone point), or a point joining a curve of
   // point connectTo. A connectTo naming no point is reported and changes nothing.
