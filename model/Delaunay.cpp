@@ -1,6 +1,7 @@
 #include "model/Delaunay.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -47,13 +48,7 @@ bool CircumCircle(double xp, double yp, double x1, double y1, double x2, double 
 int DelaunayTriangulate(int32_t nv, DelaunayVertex* v, DelaunayTriangle* tri, int32_t* count) {
   *count = 0;
   const int64_t limit = std::max<int64_t>(4 * static_cast<int64_t>(nv), 1);
-  std::vector<char> complete;
   std::vector<Edge> edges;
-  try {
-    complete.assign(static_cast<size_t>(limit), 0);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
   try {
     edges.reserve(200);
   } catch (const std::bad_alloc&) {
@@ -71,28 +66,34 @@ int DelaunayTriangulate(int32_t nv, DelaunayVertex* v, DelaunayTriangle* tri, in
   v[nv] = {xmid - 20 * dmax, ymid - dmax, 0.0, -1};
   v[nv + 1] = {xmid, ymid + 20 * dmax, 0.0, -1};
   v[nv + 2] = {xmid + 20 * dmax, ymid - dmax, 0.0, -1};
+  // Triangles whose circle lies wholly left of the sweep are complete: they move to the front
+  // part [0, done) and are never tested again, so each vertex meets only the open front.
   tri[0] = {nv, nv + 1, nv + 2};
-  complete[0] = 0;
-  int32_t ntri = 1;
+  int32_t done = 0, ntri = 1;
   std::vector<char> removed;
   for (int32_t i = 0; i < nv; ++i) {
     const double xp = v[i].x, yp = v[i].y;
     edges.clear();
-    for (int32_t j = 0; j < ntri; ++j) {
-      if (complete[j]) continue;
+    for (int32_t j = done; j < ntri; ++j) {
       const DelaunayVertex &a = v[tri[j].p1], &b = v[tri[j].p2], &c = v[tri[j].p3];
       double xc = 0, yc = 0, r2 = 0;
       const bool inside = CircumCircle(xp, yp, a.x, a.y, b.x, b.y, c.x, c.y, &xc, &yc, &r2);
-      // Without a circle (corners on one horizontal line) the triangle stays incomplete.
+      // Without a circle (corners on one horizontal line) the triangle stays open.
       const bool hasCircle =
           !(std::fabs(a.y - b.y) < kEpsilon && std::fabs(b.y - c.y) < kEpsilon);
-      if (hasCircle && xc < xp && (xp - xc) * (xp - xc) > r2) complete[j] = 1;
+      if (hasCircle && xc < xp && (xp - xc) * (xp - xc) > r2) {
+        std::swap(tri[j], tri[done]);
+        ++done;
+        if (!inside) continue;
+        // Complete and still inside (within the tolerance): it goes as an open one would.
+        --done;
+        std::swap(tri[j], tri[done]);
+      }
       if (inside) {
         edges.push_back({tri[j].p1, tri[j].p2});
         edges.push_back({tri[j].p2, tri[j].p3});
         edges.push_back({tri[j].p3, tri[j].p1});
         tri[j] = tri[ntri - 1];
-        complete[j] = complete[ntri - 1];
         --ntri;
         --j;
       }
@@ -106,9 +107,7 @@ int DelaunayTriangulate(int32_t nv, DelaunayVertex* v, DelaunayTriangle* tri, in
     for (size_t j = 0; j < edges.size(); ++j) {
       if (removed[j]) continue;
       if (ntri >= limit) return 4;
-      tri[ntri] = {edges[j].p1, edges[j].p2, i};
-      complete[ntri] = 0;
-      ++ntri;
+      tri[ntri++] = {edges[j].p1, edges[j].p2, i};
     }
   }
   for (int32_t j = 0; j < ntri; ++j)

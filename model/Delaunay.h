@@ -17,7 +17,7 @@ struct DelaunayTriangle {
 int CompareVertexX(const void* a, const void* b);
 
 // Triangulates nv vertices sorted by x. vertices holds nv + 3 entries (the last three are
-// overwritten); triangles has room for max(4 * nv, 1). Returns 0 on success, 1 or 2 when
+// overwritten); triangles has room for max(4 * nv, 1). Returns 0 on success, 2 when
 // working memory cannot be had, 4 when more than 4 * nv triangles would be needed.
 int DelaunayTriangulate(int32_t nv, DelaunayVertex* vertices, DelaunayTriangle* triangles,
                         int32_t* count);

@@ -506,7 +506,8 @@ void K_Curve::AddPoint(K_Point* point, int32_t a, int32_t frame) {
   const int32_t capacity = static_cast<int32_t>(fSlots.size());
   // Grows to twice the capacity, at least 16 slots: a curve read with no positions has none.
   if (fCount == capacity) Reserve(std::max(2 * capacity, 16) - capacity);
-  const int32_t self = fMesh ? fMesh->CurveID(this) : -1;
+  // Only an insertion moves links; finding the curve's own index walks the curve list.
+  const int32_t self = fMesh && a < fCount ? fMesh->CurveID(this) : -1;
   if (a < fCount) {
     for (int32_t i = fCount; i >= 0; --i) {
       if (i >= a && i < fCount) {

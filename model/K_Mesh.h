@@ -208,6 +208,8 @@ class K_Mesh {
   int32_t fNextShapeID = 0;
 
  private:
+  // A new straight two-point curve from a to b; its index.
+  int32_t NewSegmentCurve(int32_t a, int32_t b);
   // Drops every part at or above the given counts (a failed read's parts).
   void Truncate(int32_t points, int32_t curves, int32_t shapes, int32_t groups);
   // The end of a read: the fixes (unless skipped), names, links and stored orders.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,12 @@ int32_t K_Mesh::SegmentCurve(int32_t a, int32_t b) {
     const int32_t p = k->PointIndexAt(0), q = k->PointIndexAt(1);
     if ((p == a && q == b) || (p == b && q == a)) return c;
   }
+  return NewSegmentCurve(a, b);
+}
+
+int32_t K_Mesh::NewSegmentCurve(int32_t a, int32_t b) {
   K_Curve* k = AddCurve();
+  k->Reserve(2);  // exactly its two entries: a triangulation makes many such curves
   // Without links: the caller rebuilds them from the curves.
   k->AddPoint(nullptr, 0, 0);
   k->AddPoint(nullptr, 1, 0);
@@ -237,7 +243,26 @@ bool K_Mesh::Triangulate() {
     }
   }
   for (int32_t s = CountShapes() - 1; s >= 0; --s) DeleteShape(s);
-  for (int32_t c = CountCurves() - 1; c >= 0; --c) DeleteCurve(c);
+  // Every curve goes, so the points simply lose all their links (deleting the curves one by one
+  // would walk every point for every curve).
+  fCurves.clear();
+  for (const auto& p : fPoints) {
+    p->fCurveIDs.clear();
+    p->fCurvePositions.clear();
+  }
+  // The curves below are all two-point curves made here, one per point pair: found by the pair.
+  std::unordered_map<uint64_t, int32_t> sides;
+  const auto key = [](int32_t a, int32_t b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a, b))) << 32) |
+           static_cast<uint32_t>(std::max(a, b));
+  };
+  const auto side_curve = [&](int32_t a, int32_t b) {
+    const auto found = sides.find(key(a, b));
+    if (found != sides.end()) return found->second;
+    const int32_t c = NewSegmentCurve(a, b);
+    sides.emplace(key(a, b), c);
+    return c;
+  };
 
   for (int32_t t = 0; t < count; ++t) {
     const int32_t p = vertices[triangles[t].p1].tag, q = vertices[triangles[t].p2].tag,
@@ -251,7 +276,7 @@ bool K_Mesh::Triangulate() {
     shape->fHasFill = true;
     shape->fHasOutline = false;
     for (const auto& side : {std::make_pair(p, q), std::make_pair(q, r), std::make_pair(r, p)})
-      shape->AddEdge(SegmentCurve(side.first, side.second), 0);
+      shape->AddEdge(side_curve(side.first, side.second), 0);
     AppendShape(std::move(shape));
   }
   if (!outline.empty()) {
@@ -262,10 +287,11 @@ bool K_Mesh::Triangulate() {
     shape->fHasOutline = true;
     shape->fHasFill = false;
     shape->fFillAllowed = false;
+    // Every curve joins one pair, so the segment between two points is segment 0 of their
+    // curve, in either direction.
     for (const auto& pair : outline) {
-      int32_t c = -1, seg = -1;
-      EdgeBetweenPoints(pair.first, pair.second, &c, &seg);
-      if (c >= 0) shape->AddEdge(c, seg);
+      const auto found = sides.find(key(pair.first, pair.second));
+      if (found != sides.end()) shape->AddEdge(found->second, 0);
     }
     if (shape->CountEdges() > 0) AppendShape(std::move(shape));
   }
