@@ -64,23 +64,16 @@ std::string JSON(K_Mesh& mesh) {
   return std::string(w.Text(), w.Length());
 }
 
-void BM_WriteLegacy(benchmark::State& state) {
+// Writing the 100,000-point mesh in one format.
+void WriteMesh(benchmark::State& state, std::string (*write)(K_Mesh&)) {
   K_Mesh mesh;
   BuildMesh(mesh, 100000);
   size_t bytes = 0;
-  for (auto _ : state) bytes += Legacy(mesh).size();
+  for (auto _ : state) bytes += write(mesh).size();
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_WriteLegacy)->Unit(benchmark::kMillisecond);
-
-void BM_WriteJSON(benchmark::State& state) {
-  K_Mesh mesh;
-  BuildMesh(mesh, 100000);
-  size_t bytes = 0;
-  for (auto _ : state) bytes += JSON(mesh).size();
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_WriteJSON)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteMesh, legacy, Legacy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteMesh, json, JSON)->Unit(benchmark::kMillisecond);
 
 // Reading n points' worth of legacy text; complexity over the point count.
 void BM_ReadLegacy(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "foundation/QK_Vector.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -210,6 +211,8 @@ class K_Mesh {
  private:
   // A new straight two-point curve from a to b; its index.
   int32_t NewSegmentCurve(int32_t a, int32_t b);
+  // What puts the mesh back as it is now, after a read that fails.
+  std::function<void()> Rollback();
   // Drops every part at or above the given counts (a failed read's parts).
   void Truncate(int32_t points, int32_t curves, int32_t shapes, int32_t groups);
   // The end of a read: the fixes (unless skipped), names, links and stored orders.

@@ -33,6 +33,18 @@ void write_count(QK_IoStream& s, const char* keyword, int32_t n) {
 }
 }  // namespace
 
+std::function<void()> K_Mesh::Rollback() {
+  const int32_t p0 = CountPoints(), c0 = CountCurves(), s0 = CountShapes(), g0 = CountGroups();
+  const int32_t next = fNextShapeID, rules = fCurveInterpretation;
+  const bool animated = fAnimatedShapeOrder;
+  return [=] {
+    Truncate(p0, c0, s0, g0);
+    fNextShapeID = next;
+    fCurveInterpretation = rules;
+    fAnimatedShapeOrder = animated;
+  };
+}
+
 void K_Mesh::Truncate(int32_t points, int32_t curves, int32_t shapes, int32_t groups) {
   if (CountShapes() > shapes) fShapes.resize(shapes);
   if (CountGroups() > groups) fGroups.resize(groups);
@@ -109,15 +121,10 @@ void K_Mesh::WriteLegacy(QK_IoStream& s, const char* docPath, KivoDoc* doc) {
 
 bool K_Mesh::ReadLegacy(QK_IoStream& s, const char* docPath, KivoDoc* doc) {
   const bool merging = CountPoints() > 0;
-  const int32_t p0 = CountPoints(), c0 = CountCurves(), s0 = CountShapes(), g0 = CountGroups();
-  const int32_t keptNext = fNextShapeID, keptRules = fCurveInterpretation;
+  const int32_t p0 = CountPoints(), c0 = CountCurves(), s0 = CountShapes();
+  const int32_t keptRules = fCurveInterpretation;
   const bool keptAnimated = fAnimatedShapeOrder;
-  ReadGuard guard{[=] {
-    Truncate(p0, c0, s0, g0);
-    fNextShapeID = keptNext;
-    fCurveInterpretation = keptRules;
-    fAnimatedShapeOrder = keptAnimated;
-  }};
+  ReadGuard guard{Rollback()};
   if (s.IsFileBased()) fCurveInterpretation = CURVE_INTERP_LEGACY;
   const auto read_count = [&](int32_t* n) { return s.ReadInt(n) && *n >= 0; };
   for (;;) {
@@ -220,15 +227,10 @@ void K_Mesh::WriteJSON(KivoDocWriter& w, const char* docPath) {
 
 bool K_Mesh::ReadJSON(KivoDocReader& r, bool skipFixups, const char* docPath, KivoDoc* doc) {
   const bool merging = CountPoints() > 0;
-  const int32_t p0 = CountPoints(), c0 = CountCurves(), s0 = CountShapes(), g0 = CountGroups();
-  const int32_t keptNext = fNextShapeID, keptRules = fCurveInterpretation;
+  const int32_t p0 = CountPoints(), c0 = CountCurves(), s0 = CountShapes();
+  const int32_t keptRules = fCurveInterpretation;
   const bool keptAnimated = fAnimatedShapeOrder;
-  ReadGuard guard{[=] {
-    Truncate(p0, c0, s0, g0);
-    fNextShapeID = keptNext;
-    fCurveInterpretation = keptRules;
-    fAnimatedShapeOrder = keptAnimated;
-  }};
+  ReadGuard guard{Rollback()};
   if (r.HasDocumentPath()) fCurveInterpretation = CURVE_INTERP_LEGACY;
   r.ReadInt("curve_interpretation", &fCurveInterpretation, false);
   int32_t next = 0;

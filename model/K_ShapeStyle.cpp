@@ -31,3 +31,7 @@ std::unique_ptr<K_ShapeStyle> K_NewShapeStyle(int32_t command) {
 }
 
 K_ShapeStyle* NewShapeStyleForCommand(int32_t command) { return K_NewShapeStyle(command).release(); }
+
+void SeedNewShapeStyle(K_ShapeStyle* style, const rgb_color& colour) {
+  if (style && style->StyleType() == SS_GRADIENT2) style->SeedColor(colour);
+}

@@ -4,6 +4,8 @@
 // effect from its command code. The effect classes live above the model and register their
 // makers with the factory; until a class is registered, its code makes nothing.
 
+#include "foundation/QK_Color.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -56,6 +58,9 @@ class K_ShapeStyle {
   virtual float BoundsMargin() { return 0.0f; }
   virtual bool IsPositionDependent() const { return false; }
   virtual bool IsDrawnInEditView() const { return false; }
+  // Prepares a new effect for a slot whose colour is given (the gradient adds its one stop
+  // there). Base: nothing.
+  virtual void SeedColor(const rgb_color&) {}
 };
 
 // Makes a new effect of one class (caller owns it).
@@ -68,3 +73,7 @@ void RegisterShapeStyle(int32_t type, ShapeStyleMaker maker);
 std::unique_ptr<K_ShapeStyle> K_NewShapeStyle(int32_t command);
 // The name the scripts and menus use for K_NewShapeStyle; caller owns the result.
 K_ShapeStyle* NewShapeStyleForCommand(int32_t command);
+
+// Prepares an effect just made by the style palette: a gradient (type 9) gets one colour stop at
+// 0.5 in the slot's colour; other effects stay as made.
+void SeedNewShapeStyle(K_ShapeStyle* style, const rgb_color& colour);

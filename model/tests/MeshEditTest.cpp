@@ -13,12 +13,6 @@
 #include <string>
 
 namespace {
-struct Console {
-  std::vector<std::string> lines;
-  QK_ConsoleSink old;
-  Console() : old(QK_SetConsoleSink([this](const char* t) { lines.emplace_back(t); })) {}
-  ~Console() { QK_SetConsoleSink(old); }
-};
 
 std::vector<int32_t> Ids(const K_Curve* c) {
   std::vector<int32_t> out;

@@ -10,12 +10,6 @@
 #include <string>
 
 namespace {
-struct Console {
-  std::vector<std::string> lines;
-  QK_ConsoleSink old;
-  Console() : old(QK_SetConsoleSink([this](const char* t) { lines.emplace_back(t); })) {}
-  ~Console() { QK_SetConsoleSink(old); }
-};
 
 bool Near(const QK_Vector2& a, const QK_Vector2& b) {
   return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f;

@@ -6,7 +6,10 @@
 #include "model/K_Point.h"
 #include "model/K_Shape.h"
 
+#include "foundation/QK_ConsoleError.h"
+
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,3 +43,11 @@ inline K_Shape* AddShape(K_Mesh& mesh, std::initializer_list<std::pair<int32_t, 
   mesh.AppendShape(std::move(shape));
   return raw;
 }
+
+// Collects the console lines written while it lives.
+struct Console {
+  std::vector<std::string> lines;
+  QK_ConsoleSink old;
+  Console() : old(QK_SetConsoleSink([this](const char* t) { lines.emplace_back(t); })) {}
+  ~Console() { QK_SetConsoleSink(old); }
+};

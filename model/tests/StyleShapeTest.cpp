@@ -6,7 +6,9 @@
 #include "model/K_Shape.h"
 #include "model/K_ShapeStyle.h"
 #include "model/K_Style.h"
+#include "model/K_StyleMenus.h"
 #include "model/tests/ChannelTestSupport.h"
+#include "model/tests/MeshTestSupport.h"
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
@@ -82,13 +84,6 @@ bool read_json(const std::string& text, const std::function<bool(KivoDocReader&)
   return read(r);
 }
 
-// Collects console lines while alive.
-struct Console {
-  std::vector<std::string> lines;
-  QK_ConsoleSink old;
-  Console() : old(QK_SetConsoleSink([this](const char* t) { lines.emplace_back(t); })) {}
-  ~Console() { QK_SetConsoleSink(old); }
-};
 
 // A mesh of one curve through the positions, with a shape on the segments given.
 struct ShapeFixture {
@@ -97,21 +92,12 @@ struct ShapeFixture {
   K_Shape* shape = nullptr;
   ShapeFixture(std::initializer_list<QK_Vector2> positions, bool closed,
                std::initializer_list<int32_t> segments) {
-    mesh.AppendCurve(std::make_unique<K_Curve>());
+    CurveSpec spec{{}, closed};
+    for (size_t i = 0; i < positions.size(); ++i) spec.points.push_back(static_cast<int32_t>(i));
+    BuildMesh(mesh, positions, {spec});
     curve = mesh.Curve(0);
-    int32_t i = 0;
-    for (const QK_Vector2& p : positions) {
-      auto point = std::make_unique<K_Point>(0);
-      point->SetPos(p, 0);
-      K_Point* raw = point.get();
-      mesh.AppendPoint(std::move(point));
-      curve->AddPoint(raw, i++, 0);
-    }
-    curve->fClosed = closed;
-    auto s = std::make_unique<K_Shape>(0);
-    for (int32_t seg : segments) s->AddEdge(0, seg);
-    shape = s.get();
-    mesh.AppendShape(std::move(s));
+    shape = AddShape(mesh, {});
+    for (int32_t seg : segments) shape->AddEdge(0, seg);
   }
   std::vector<int32_t> Segments() const {
     std::vector<int32_t> out;
@@ -284,6 +270,42 @@ TEST_CASE("style equality looks at brush settings only with a brush", "[model][s
   CHECK(a.ArePropertiesEqual(b));
   b.fLineCol.SetValueRgb(5, rgb_color{0, 0, 0, 255});  // same colour, one more key
   CHECK_FALSE(a.ArePropertiesEqual(b));
+}
+
+TEST_CASE("style menus offer their effects with the plain entry chosen", "[model][style]") {
+  struct Case {
+    const std::vector<StyleMenuItem>* items;
+    size_t count;
+    std::vector<int32_t> commands;
+  } cases[] = {{&FillStyleMenuItems(), 13, {10202, 10203, 10205, 10207, 10212, 10213, 10214, 10215, -1000, 10204, 10206}},
+               {&LineStyleMenuItems(), 14,
+                {10202, 10203, 10205, 10207, 10212, 10213, 10214, -1000, 10204, 10206, 10210, 10211}}};
+  for (const Case& c : cases) {
+    REQUIRE(c.items->size() == c.count);
+    std::vector<int32_t> commands;
+    for (const StyleMenuItem& item : *c.items) {
+      if (!item.label) continue;
+      commands.push_back(item.command);
+      CHECK(item.enabled == (item.command != -1000));
+      CHECK(item.checked == (item.command == kStyleCommandNone));
+    }
+    CHECK(commands == c.commands);
+    for (const StyleMenuItem& item : *c.items)  // both headings use the line menu's text
+      if (item.command == -1000) CHECK(std::string(item.label) == "/Menus/LineStyle/LegacyEffects=Legacy Effects");
+  }
+  // Seeding touches gradients only.
+  struct Seeded : TestEffect {
+    int32_t type;
+    explicit Seeded(int32_t t) : type(t) {}
+    int32_t StyleType() const override { return type; }
+    void SeedColor(const rgb_color& c) override { fAmount = c.r; }
+  };
+  Seeded gradient(SS_GRADIENT2), halo(SS_HALO);
+  SeedNewShapeStyle(&gradient, rgb_color{255, 0, 0, 255});
+  SeedNewShapeStyle(&halo, rgb_color{255, 0, 0, 255});
+  SeedNewShapeStyle(nullptr, rgb_color{255, 0, 0, 255});
+  CHECK(gradient.fAmount == 255);
+  CHECK(halo.fAmount == 0.5f);
 }
 
 // ================================================================================================
