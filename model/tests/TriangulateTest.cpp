@@ -31,7 +31,7 @@ int32_t Triangulate(std::vector<QK_Vector2> points) {
   std::vector<DelaunayVertex> v;
   for (size_t i = 0; i < points.size(); ++i) v.push_back({points[i].x, points[i].y, 0, static_cast<int32_t>(i)});
   const int32_t nv = static_cast<int32_t>(v.size());
-  std::qsort(v.data(), v.size(), sizeof(DelaunayVertex), CompareVertexX);
+  if (!v.empty()) std::qsort(v.data(), v.size(), sizeof(DelaunayVertex), CompareVertexX);
   v.resize(v.size() + 3);
   std::vector<DelaunayTriangle> t(std::max<size_t>(4 * points.size(), 1));
   int32_t count = -1;
