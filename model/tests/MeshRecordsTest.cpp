@@ -10,6 +10,7 @@
 
 #include <catch2/catch.hpp>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -163,6 +164,16 @@ TEST_CASE("damaged legacy blocks fail with their message and leave the mesh as i
     BuildMesh(mesh, {{9, 9}, {8, 8}}, {{{0, 1}}});
     CHECK_FALSE(ReadLegacy(mesh, text.substr(0, cut), 54));
     CheckCounts(mesh, 2, 1, 0, 0);
+  }
+  // Random byte damage: every read either succeeds or leaves the mesh whole.
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = text;
+    for (int hits = 0; hits < 3; ++hits)
+      damaged[random() % damaged.size()] = "0123456789 -[]#x\n\""[random() % 17];
+    K_Mesh mesh;
+    BuildMesh(mesh, {{9, 9}, {8, 8}}, {{{0, 1}}});
+    if (!ReadLegacy(mesh, damaged, 54)) CheckCounts(mesh, 2, 1, 0, 0);
   }
   K_Mesh commented;
   REQUIRE(ReadLegacy(commented, "[ # points 5 and so on\ncurves 0 ]", 54));
