@@ -132,6 +132,8 @@ class K_Mesh {
   // The first two-point curve joining a and b, or a new straight one; its index. The point
   // links are the caller's to rebuild.
   int32_t SegmentCurve(int32_t a, int32_t b);
+  // Sets every curve's resolved profile curve for drawing (null without a document).
+  void ResolveProfileCurves(KivoDoc* document);
   // Rebuilds the drawing as filled Delaunay triangles over the points (points at one position
   // count once), with the former outlines as one outline shape on top; false, with the mesh
   // unchanged, when no triangle comes out.

@@ -201,6 +201,10 @@ void K_Mesh::Repair() {
   ClearShapePointCaches();
 }
 
+void K_Mesh::ResolveProfileCurves(KivoDoc* document) {
+  for (const auto& c : fCurves) c->fResolvedProfile = c->ProfileCurve(document);
+}
+
 bool K_Mesh::Triangulate() {
   const int32_t n = CountPoints();
   if (n == 0) return false;
