@@ -8,6 +8,7 @@
 
 #include <catch2/catch.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -92,6 +93,27 @@ TEST_CASE("mesh edits leave the expected points, curves and shapes", "[model][ed
          CHECK(Ids(m.Curve(0)) == std::vector<int32_t>{3, 2, 1, 0});
        },
        4, 1, 0},
+      {"weld a curve's start onto its end, with its outline",
+       [](K_Mesh& m) {
+         BuildMesh(m, {kSq[0], kSq[1], kSq[2], kSq[3]}, {{{0, 1, 2, 3}}});
+         AddShape(m, {{0, 0}, {0, 1}, {0, 2}})->fHasFill = false;
+       },
+       [](K_Mesh& m) {
+         CHECK(m.WeldPoints(0, 3, 0));
+         CHECK(m.Curve(0)->fClosed);
+         CHECK(Ids(m.Curve(0)) == std::vector<int32_t>{0, 1, 2});
+         REQUIRE(m.CountShapes() == 1);
+         // The outline now runs round the closed curve: its three segments, each once.
+         std::vector<int32_t> segments;
+         for (int32_t e = 0; e < m.Shape(0)->CountEdges(); ++e) {
+           int32_t c = -1, seg = -1;
+           m.Shape(0)->GetEdge(e, &c, &seg);
+           segments.push_back(seg);
+         }
+         std::sort(segments.begin(), segments.end());
+         CHECK(segments == std::vector<int32_t>{0, 1, 2});
+       },
+       3, 1, 1},
       {"weld the ends of a two-point curve",
        [](K_Mesh& m) { BuildMesh(m, {kSq[0], kSq[1]}, {{{0, 1}}}); },
        [](K_Mesh& m) { CHECK_FALSE(m.WeldPoints(1, 0, 0)); }, 2, 1, 0},
