@@ -25,6 +25,12 @@ bool LegacyReadError(QK_IoStream& stream, const char* file, int line) {
   return false;
 }
 
+bool LegacyUnknownKeyword(QK_IoStream& stream, const char* token) {
+  if (stream.fErrorText.IsEmpty())
+    stream.fErrorText = QK_String::Format("Unknown keyword: %s at line %d", token, stream.CountLines());
+  return false;
+}
+
 int32_t StoredPoseIndex(InterpSetting& s, AnimChannel& owner, bool toFile);
 
 bool InterpSetting::ReadLegacy(QK_IoStream& stream, int dims) {

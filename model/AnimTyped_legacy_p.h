@@ -14,6 +14,8 @@
 // already; always false.
 bool LegacyReadError(QK_IoStream& stream, const char* file, int line);
 #define KIVO_READ_FAIL(stream) LegacyReadError(stream, __FILE__, __LINE__)
+// Stores "Unknown keyword: T at line N" unless the stream holds an error already; always false.
+bool LegacyUnknownKeyword(QK_IoStream& stream, const char* token);
 
 template <class Traits>
 bool AnimTyped<Traits>::ReadLegacy(QK_IoStream& stream, bool, bool actionsOnly) {
@@ -85,11 +87,7 @@ bool AnimTyped<Traits>::ReadLegacy(QK_IoStream& stream, bool, bool actionsOnly) 
       }
     } else if (Traits::kType != CHANNEL_VEC3) {
       // The 3D vector channel skips tokens it does not know; every other kind stops.
-      if (stream.fErrorText.IsEmpty()) {
-        const QK_String text = QK_String::Format("Unknown keyword: %s at line %d", token, stream.CountLines());
-        stream.fErrorText = text;
-      }
-      return fail(false);
+      return fail(LegacyUnknownKeyword(stream, token));
     }
   }
   if (stream.IsFileBased()) MakeKeyframesConsistent(true);

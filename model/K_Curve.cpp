@@ -1,5 +1,7 @@
 #include "model/K_Curve.h"
 
+#include <algorithm>
+
 #include "model/AnimTyped_legacy_p.h"
 #include "model/K_Mesh.h"
 #include "model/K_Point.h"
@@ -504,7 +506,8 @@ void K_Curve::AddPoint(K_Point* point, int32_t a, int32_t frame) {
   const int32_t capacity = static_cast<int32_t>(fSlots.size());
   // Grows to twice the capacity, at least 16 slots: a curve read with no positions has none.
   if (fCount == capacity) Reserve(std::max(2 * capacity, 16) - capacity);
-  const int32_t self = fMesh ? fMesh->CurveID(this) : -1;
+  // Only an insertion moves links; finding the curve's own index walks the curve list.
+  const int32_t self = fMesh && a < fCount ? fMesh->CurveID(this) : -1;
   if (a < fCount) {
     for (int32_t i = fCount; i >= 0; --i) {
       if (i >= a && i < fCount) {
@@ -532,6 +535,13 @@ void K_Curve::AddPoint(K_Point* point, int32_t a, int32_t frame) {
   }
   if (point) point->AddCurveLink(this, a);
   ++fCount;
+  fLength = -1.0f;
+}
+
+void K_Curve::RotateStart(int32_t first) {
+  if (first <= 0 || first >= fCount) return;
+  std::rotate(fSlots.begin(), fSlots.begin() + first, fSlots.begin() + fCount);
+  for (Slot& slot : fSlots) slot.segmentLength = 0.0f;
   fLength = -1.0f;
 }
 

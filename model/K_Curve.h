@@ -20,6 +20,12 @@ class KivoDoc;
 class KivoLayer;
 class QK_ArcLengthTable;
 
+// The control handles before and after one curve point.
+struct HandlePair {
+  QK_Vector2 before{0, 0};
+  QK_Vector2 after{0, 0};
+};
+
 class K_Curve {
  public:
   K_Curve();
@@ -39,6 +45,8 @@ class K_Curve {
   // The first position of the point, or -1.
   int32_t PointID(const K_Point* point) const;
   int32_t PointIndexAt(int32_t position) const { return fSlots[position].pointID; }
+  // Renames the point at a position (0 .. count - 1); the point links are the caller's.
+  void SetPointIndexAt(int32_t position, int32_t id) { fSlots[position].pointID = id; }
   bool IsPointOnSegment(int32_t pointIndex, int32_t segment) const;
   bool IsSegmentSelected(int32_t segment) const;
   bool IsSegmentMarked(int32_t segment) const;
@@ -78,12 +86,24 @@ class K_Curve {
 
   // ---- editing and records -----------------------------------------------------------------
   void AddPoint(K_Point* point, int32_t position, int32_t frame);
+  // Turns the entries so that position first comes first (with their flags and channels); the
+  // point links are the caller's.
+  void RotateStart(int32_t first);
   void DeletePoint(int32_t position);
   // pointOffset is added to every point id read.
   bool ReadLegacy(QK_IoStream& stream, int32_t pointOffset);
   void WriteLegacy(QK_IoStream& stream);
   bool ReadJSON(KivoDocReader& reader, int32_t pointOffset);
   void WriteJSON(KivoDocWriter& writer);
+
+  // ---- simplification (K_Curve_simplify.cpp) -----------------------------------------------
+  // Marks (fPrevSelected) the points between first and last that the Ramer-Douglas-Peucker rule
+  // drops at this tolerance, but no point with sharp handles. A negative first or last means
+  // the whole curve, whose marks are cleared first.
+  void MarkRemovablePoints(float tolerance, int32_t first, int32_t last);
+  // Fits cubic pieces through the points (Schneider's method): fills one pair per position and
+  // marks the points the pieces make unnecessary. pairs holds CountPoints() entries.
+  void FitHandles(float tolerance, HandlePair* pairs);
 
   // ---- profile -----------------------------------------------------------------------------
   // Records the curve whose shape the stroke takes. Without a layer the curve is one of this

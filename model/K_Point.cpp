@@ -6,17 +6,12 @@
 #include "model/AnimTyped_legacy_p.h"
 #include "model/K_Curve.h"
 #include "model/K_Mesh.h"
+#include "model/MeshIndex_p.h"
 
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
 #include "foundation/QK_ConsoleError.h"
 
-// A stored curve index moved behind the curves already present; an index that leaves the
-// int32 range names no curve (-1).
-static int32_t OffsetCurveIndex(int32_t index, int32_t offset) {
-  const int64_t moved = static_cast<int64_t>(index) + offset;
-  return moved < INT32_MIN || moved > INT32_MAX ? -1 : static_cast<int32_t>(moved);
-}
 
 K_Point::K_Point(int32_t frame) {
   fAnimPos.SetCurFrame(frame);
@@ -239,7 +234,7 @@ bool K_Point::ReadLegacy(QK_IoStream& s, int32_t curveOffset) {
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = -1, position = -1;
     if (!s.ReadInt(&id) || !s.ReadInt(&position)) return KIVO_READ_FAIL(s);
-    fCurveIDs.push_back(OffsetCurveIndex(id, curveOffset));
+    fCurveIDs.push_back(OffsetMeshIndex(id, curveOffset));
     fCurvePositions.push_back(position);
   }
   return true;
@@ -286,7 +281,7 @@ bool K_Point::ReadJSON(KivoDocReader& r, int32_t curveOffset) {
   std::vector<int32_t> ids(count, -1), positions(count, -1);
   r.ReadArray("curves", false, [&](uint32_t i) {
     r.ReadCurrentObject(false, [&] {
-      if (r.ReadInt("curve", &ids[i], false)) ids[i] = OffsetCurveIndex(ids[i], curveOffset);
+      if (r.ReadInt("curve", &ids[i], false)) ids[i] = OffsetMeshIndex(ids[i], curveOffset);
       r.ReadInt("curve_points", &positions[i], false);
     });
   });
