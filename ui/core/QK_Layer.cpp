@@ -1,0 +1,87 @@
+#include "ui/core/QK_Layer.h"
+
+#include "ui/core/QK_View.h"
+#include "ui/core/QK_Wnd.h"
+
+#include <algorithm>
+
+QK_Layer::QK_Layer(QK_Rect frame, int32_t flags)
+    : fFrame(frame), fFlags(flags), fCapacity(4), fViews(new QK_View*[4]) {}
+
+QK_Layer::~QK_Layer() {
+  if (fWindow) fWindow->RemoveLayer(this);
+  // Unhooked first, so a view's destructor does not edit the array being walked.
+  for (int32_t i = 0; i < fCount; ++i) {
+    fViews[i]->ForgetInLayer(this);
+    fViews[i]->fLayer = nullptr;
+    delete fViews[i];
+  }
+  delete[] fViews;
+}
+
+void QK_Layer::AddView(QK_View* view) {
+  if (!view) return;
+  if (fCount == fCapacity) {
+    auto* grown = new QK_View*[static_cast<size_t>(fCapacity) * 2];
+    std::copy(fViews, fViews + fCount, grown);
+    delete[] fViews;
+    fViews = grown;
+    fCapacity *= 2;
+  }
+  fViews[fCount++] = view;
+  view->fLayer = this;
+  view->fParent = nullptr;
+  if (fAttached) view->Attached();
+}
+
+void QK_Layer::RemoveView(QK_View* view) {
+  QK_View** end = fViews + fCount;
+  QK_View** at = std::find(fViews, end, view);
+  if (at == end) return;
+  if (fAttached) view->Detached();
+  if (view->Contains(fFocusView)) {
+    QK_View* focused = fFocusView;
+    fFocusView = nullptr;
+    focused->hasFocus = false;
+    focused->FocusChanged(false);
+  }
+  view->ForgetInLayer(this);
+  end = fViews + fCount;
+  at = std::find(fViews, end, view);
+  if (at != end) {
+    std::copy(at + 1, end, at);
+    --fCount;
+  }
+  view->fLayer = nullptr;
+}
+
+QK_View* QK_Layer::ViewAt(int32_t index) const {
+  return index >= 0 && index < fCount ? fViews[index] : nullptr;
+}
+
+void QK_Layer::MoveTo(int32_t x, int32_t y) {
+  fFrame.Set(x, y, x + fFrame.Width() - 1, y + fFrame.Height() - 1);
+}
+
+void QK_Layer::Attached(QK_Wnd* window) {
+  fWindow = window;
+  fAttached = true;
+  for (int32_t i = 0; i < fCount; ++i) fViews[i]->Attached();
+}
+
+void QK_Layer::Detached() {
+  for (int32_t i = 0; i < fCount; ++i) fViews[i]->Detached();
+  fAttached = false;
+  fWindow = nullptr;
+}
+
+void QK_Layer::HandleMessage(QK_Message* message) {
+  if (fWindow) fWindow->HandleMessage(message);
+}
+
+const char* QK_Layer::ClassName() const { return "QK_Layer"; }
+
+bool QK_Layer::IsKindOf(const char* name) const {
+  // Layers answer for their own name and QK_Object only.
+  return QK_IsName(name, "QK_Layer") || QK_IsName(name, "QK_Object");
+}

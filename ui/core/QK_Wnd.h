@@ -1,0 +1,43 @@
+#pragma once
+// QK_Wnd: a window holding a stack of layers, bottom first. It owns its layers except pop-ups.
+// This is the least the view tree needs: the layer stack, the owner window, the backing scale
+// and the road of unhandled messages to the application.
+
+#include "foundation/QK_Handler.h"
+
+#include <cstdint>
+#include <vector>
+
+class QK_Layer;
+
+class QK_Wnd : public QK_Handler {
+ public:
+  explicit QK_Wnd(QK_Wnd* owner = nullptr);
+  // Deletes the layers it owns; pop-up layers are only detached.
+  ~QK_Wnd() override;
+  QK_Wnd(const QK_Wnd&) = delete;
+  QK_Wnd& operator=(const QK_Wnd&) = delete;
+
+  // Puts the layer on top (owned unless it is a pop-up) and attaches it.
+  void AddLayer(QK_Layer* layer);
+  // Detaches the layer and gives it back to the caller; nothing when it is not here.
+  void RemoveLayer(QK_Layer* layer);
+  int32_t CountLayers() const { return static_cast<int32_t>(fLayers.size()); }
+  QK_Layer* LayerAt(int32_t index) const;  // bottom first; null outside the range
+
+  QK_Wnd* Owner() const { return fOwner; }
+  // The integer backing scale: 1 or 2 (from the display; set by the window system).
+  int32_t BackingScale() const { return fBackingScale; }
+  void SetBackingScale(int32_t scale) { fBackingScale = scale < 1 ? 1 : scale; }
+
+  // Passes the message to the owner window, else to the application under its mutex.
+  void HandleMessage(QK_Message* message) override;
+
+  const char* ClassName() const override;
+  bool IsKindOf(const char* name) const override;
+
+ private:
+  QK_Wnd* fOwner = nullptr;
+  int32_t fBackingScale = 1;
+  std::vector<QK_Layer*> fLayers;
+};
