@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class QK_Message;
 class QK_View;
 class QK_Wnd;
 
@@ -44,6 +45,26 @@ class QK_Layer : public QK_Handler {
   QK_View* TrackingView() const { return fTrackingView; }
   QK_View* FocusView() const { return fFocusView; }
   void SetHoverView(QK_View* view) { fHoverView = view; }
+  // Makes the view the hover view; the one before gets a last move (buttons 0, the window's last
+  // pointer position) when no button is held, so it can drop its hover state.
+  void SetMouseView(QK_View* view);
+  // Keeps the layer's and the process-wide focus view in step; null clears both.
+  void SetFocusView(QK_View* view);
+
+  // Asks for that part of the image (layer coordinates) to reach the screen.
+  virtual void Refresh(QK_Rect rect);
+
+  // --- input, points in layer coordinates
+  virtual void MouseDown(QK_Point point, int32_t button, int32_t modifiers, QK_Message* message);
+  virtual void MouseMoved(QK_Point point, int32_t buttons, QK_Message* message);
+  virtual void MouseWheel(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  virtual void MouseUp(QK_Point point, int32_t button, int32_t modifiers, QK_Message* message);
+  virtual void MouseExited();
+  // Tab and Shift-Tab move the focus when UsesTabKey answers true; other keys go to the focus
+  // view only.
+  virtual void KeyDown(int32_t key, int32_t modifiers, int32_t extra);
+  virtual void KeyUp(int32_t key, int32_t modifiers, int32_t extra);
+  virtual bool UsesTabKey() const { return false; }
 
   // Passes the message to the window; a detached layer drops it.
   void HandleMessage(QK_Message* message) override;
@@ -53,6 +74,10 @@ class QK_Layer : public QK_Handler {
 
  protected:
   friend class QK_View;
+  // The focus view for a key: cleared when it lost its flag, else the first flagged view.
+  QK_View* KeyTarget();
+  void TabTraversal(bool backward);
+  bool ButtonsHeld() const;
   bool fAttached = false;
   bool fFloating = false;
   QK_Wnd* fWindow = nullptr;

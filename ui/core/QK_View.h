@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class QK_Message;
+
 class QK_Layer;
 class QK_Wnd;
 
@@ -107,8 +109,64 @@ class QK_View : public QK_Handler {
   virtual void Layout();
   virtual void ArrangeChildren();
   virtual void Invalidated();
+  // --- input (points in this view's coordinates; buttons 1 left, 2 right, 4 middle; the message
+  // stays the caller's)
+  // Defaults pass presses, moves and releases up to the parent with the point converted.
+  virtual void MouseDown(QK_Point point, int32_t button, int32_t modifiers, QK_Message* message);
+  virtual void MouseMoved(QK_Point point, int32_t buttons, QK_Message* message);
+  virtual void MouseWheel(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  virtual void MouseUp(QK_Point point, int32_t button, int32_t modifiers, QK_Message* message);
+  virtual void MagnifyGesture(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  virtual void TapGesture(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  virtual void RotateGesture(float degrees, QK_Point point, int32_t modifiers, QK_Message* message);
+  virtual void MouseExited();
+  virtual void KeyDown(int32_t key, int32_t modifiers, int32_t extra);
+  virtual void KeyUp(int32_t key, int32_t modifiers, int32_t extra);
+  // Pass to the first child whose frame holds the point.
+  virtual void MessageDragOver(QK_Message* message, QK_Point point, int32_t modifiers);
+  virtual void MessageDrop(QK_Message* message, QK_Point point, int32_t modifiers);
+  virtual void Draw();
+  virtual bool AcceptsFocus() const { return false; }
   // Told when the view gains or loses the keyboard focus.
   virtual void FocusChanged(bool focused);
+  virtual bool WantsReturnKey() const { return false; }
+  virtual bool UsesInputMethod() const { return false; }
+  virtual void EnabledChanged(bool enabled);
+  virtual bool IsGLView() const { return false; }
+  // The routing into the child under the pointer, or the one that took the press.
+  virtual void DispatchMouseDown(QK_Point point, int32_t button, int32_t modifiers,
+                                 QK_Message* message);
+  virtual void DispatchMouseMoved(QK_Point point, int32_t buttons, QK_Message* message);
+  virtual void DispatchMouseUp(QK_Point point, int32_t button, int32_t modifiers,
+                               QK_Message* message);
+  // Wheel and gestures reach every view on the path under the pointer, the innermost first.
+  void DispatchMouseWheel(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  void DispatchMagnifyGesture(float amount, QK_Point point, int32_t modifiers,
+                              QK_Message* message);
+  void DispatchTapGesture(float amount, QK_Point point, int32_t modifiers, QK_Message* message);
+  void DispatchRotateGesture(float degrees, QK_Point point, int32_t modifiers,
+                             QK_Message* message);
+  // For 1, 2 or 4 whether that button is held over the view; else whether any is.
+  bool IsMouseDragging(int32_t button) const;
+  // The innermost view down the tracking children.
+  QK_View* DeepestTrackingView();
+  QK_View* TrackingChild() const { return fTrackingChild; }
+
+  // --- focus and enabling
+  // Nothing unless the view accepts the focus.
+  void MakeFocus(bool focus);
+  bool HasFocusInside() const;
+  // Every focused descendant that accepts the focus loses it.
+  void DropFocusInSubtree();
+  // The next view in Tab order inside this subtree that can take the focus, or null.
+  QK_View* FindNextFocus(bool backward);
+  // Children first; a disabled focused view loses the focus; EnabledChanged on each.
+  void Enable(bool enable);
+  bool IsEnabled() const { return enabled; }
+
+  // --- refreshing: asks the layer to bring that part of its image to the screen; never draws
+  void Refresh(QK_Rect rect);
+  void Refresh();
 
   // Passes what it does not consume up: parent, else the layer, else nowhere.
   void HandleMessage(QK_Message* message) override;
@@ -144,6 +202,12 @@ class QK_View : public QK_Handler {
   void DeleteChildren();
   // Clears every record in the layer and the process-wide focus that names this subtree.
   void ForgetInLayer(QK_Layer* layer);
+  // Loses the focus: flag cleared, the layer's record cleared, FocusChanged(false).
+  void LoseFocus(QK_Layer* layer);
+  // Moves the focus one level down to `target`, as a press on it does.
+  static void FocusForPress(QK_Layer* layer, QK_View* target);
+  template <typename Call>
+  void DispatchPath(QK_Point point, Call call);
 
   QK_Rect fFrame{0, 0, 31, 31};
   QK_Point fPreferredSize{-1, -1};

@@ -3,6 +3,8 @@
 #include "ui/core/QK_AppContext.h"
 #include "ui/core/QK_Layer.h"
 
+#include "foundation/QK_Message.h"
+
 #include <algorithm>
 
 namespace {
@@ -37,6 +39,7 @@ void QK_Wnd::AddLayer(QK_Layer* layer) {
 void QK_Wnd::RemoveLayer(QK_Layer* layer) {
   auto at = std::find(fLayers.begin(), fLayers.end(), layer);
   if (at == fLayers.end()) return;
+  if (fPressLayer == layer) fPressLayer = nullptr;
   fLayers.erase(at);
   layer->Detached();
 }
@@ -64,4 +67,63 @@ const char* QK_Wnd::ClassName() const { return "QK_Wnd"; }
 
 bool QK_Wnd::IsKindOf(const char* name) const {
   return QK_IsName(name, "QK_Wnd") || QK_Handler::IsKindOf(name);
+}
+
+// ================================================================================================
+// QK_Wnd - input entry points
+// ================================================================================================
+
+QK_Layer* QK_Wnd::LayerUnder(QK_Point point) const {
+  for (auto it = fLayers.rbegin(); it != fLayers.rend(); ++it) {
+    if ((*it)->Frame().Contains(point)) return *it;
+  }
+  return nullptr;
+}
+
+namespace {
+
+QK_Point in_layer(const QK_Layer* layer, QK_Point p) { return p - layer->Origin(); }
+
+}  // namespace
+
+void QK_Wnd::MouseDown(QK_Point point, int32_t button, int32_t modifiers) {
+  fLastMouse = point;
+  if (fButtons == 0) fPressLayer = LayerUnder(point);
+  fButtons |= button;
+  QK_Message message;
+  message.Set("modifiers", modifiers);
+  if (fPressLayer) fPressLayer->MouseDown(in_layer(fPressLayer, point), button, modifiers, &message);
+}
+
+void QK_Wnd::MouseMoved(QK_Point point) {
+  fLastMouse = point;
+  QK_Message message;
+  QK_Layer* layer = fButtons && fPressLayer ? fPressLayer : LayerUnder(point);
+  if (layer) layer->MouseMoved(in_layer(layer, point), fButtons, &message);
+}
+
+void QK_Wnd::MouseUp(QK_Point point, int32_t button, int32_t modifiers) {
+  fLastMouse = point;
+  fButtons &= ~button;
+  QK_Message message;
+  message.Set("modifiers", modifiers);
+  QK_Layer* layer = fPressLayer;
+  if (fButtons == 0) fPressLayer = nullptr;
+  if (layer) layer->MouseUp(in_layer(layer, point), button, modifiers, &message);
+}
+
+void QK_Wnd::MouseWheel(float amount, QK_Point point, int32_t modifiers) {
+  fLastMouse = point;
+  QK_Message message;
+  message.Set("wheelDistance", amount);
+  QK_Layer* layer = fButtons && fPressLayer ? fPressLayer : LayerUnder(point);
+  if (layer) layer->MouseWheel(amount, in_layer(layer, point), modifiers, &message);
+}
+
+void QK_Wnd::KeyDown(int32_t key, int32_t modifiers, int32_t extra) {
+  if (!fLayers.empty()) fLayers.back()->KeyDown(key, modifiers, extra);
+}
+
+void QK_Wnd::KeyUp(int32_t key, int32_t modifiers, int32_t extra) {
+  if (!fLayers.empty()) fLayers.back()->KeyUp(key, modifiers, extra);
 }

@@ -4,6 +4,7 @@
 // and the road of unhandled messages to the application.
 
 #include "foundation/QK_Handler.h"
+#include "foundation/QK_Point.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,18 @@ class QK_Wnd : public QK_Handler {
   int32_t BackingScale() const { return fBackingScale; }
   void SetBackingScale(int32_t scale) { fBackingScale = scale < 1 ? 1 : scale; }
 
+  // --- input entry points (client coordinates). Pointer events go to the topmost layer under the
+  // pointer, or to the layer that took the press; keys go to the topmost layer.
+  void MouseDown(QK_Point point, int32_t button, int32_t modifiers);
+  void MouseMoved(QK_Point point);
+  void MouseUp(QK_Point point, int32_t button, int32_t modifiers);
+  void MouseWheel(float amount, QK_Point point, int32_t modifiers);
+  void KeyDown(int32_t key, int32_t modifiers, int32_t extra = 0);
+  void KeyUp(int32_t key, int32_t modifiers, int32_t extra = 0);
+  // Buttons held now (1 left, 2 right, 4 middle) and the last pointer position.
+  int32_t ButtonsHeld() const { return fButtons; }
+  QK_Point LastMousePosition() const { return fLastMouse; }
+
   // Passes the message to the owner window, else to the application under its mutex.
   void HandleMessage(QK_Message* message) override;
 
@@ -39,5 +52,10 @@ class QK_Wnd : public QK_Handler {
  private:
   QK_Wnd* fOwner = nullptr;
   int32_t fBackingScale = 1;
+  QK_Layer* LayerUnder(QK_Point point) const;
+
   std::vector<QK_Layer*> fLayers;
+  int32_t fButtons = 0;
+  QK_Point fLastMouse{-1, -1};
+  QK_Layer* fPressLayer = nullptr;
 };
