@@ -3,6 +3,10 @@
 #include "ui/core/QK_View.h"
 #include "ui/core/QK_Wnd.h"
 
+#include "graphics/QK_Graphics.h"
+#include "graphics/images/QK_BaseImage.h"
+#include "graphics/images/QK_ColorOps.h"
+
 #include <algorithm>
 
 QK_Layer::QK_Layer(QK_Rect frame, int32_t flags)
@@ -64,9 +68,39 @@ void QK_Layer::MoveTo(int32_t x, int32_t y) {
 }
 
 void QK_Layer::Attached(QK_Wnd* window) {
+  if (fAttached) return;
   fWindow = window;
-  fAttached = true;
+  // The image is made afresh at the window's backing scale and filled with the background.
+  const int32_t s = BackingScale();
+  fImage = std::make_unique<QK_PlatformImage>();
+  if (fImage->Allocate(fFrame.Width() * s, fFrame.Height() * s, 32) == 0) {
+    QK_Graphics g(fImage->PixelBuffer());
+    g.ClearToColor(QK_Theme().WindowBackground);
+  }
+  DrawViews();
   for (int32_t i = 0; i < fCount; ++i) fViews[i]->Attached();
+  fAttached = true;
+}
+
+int32_t QK_Layer::BackingScale() const { return fWindow ? fWindow->BackingScale() : 1; }
+
+void QK_Layer::DrawViews() {
+  for (int32_t i = 0; i < fCount; ++i) fViews[i]->Draw();
+}
+
+const QK_PixelBuffer& QK_Layer::Image() const {
+  static const QK_PixelBuffer kNone;
+  return fImage ? fImage->PixelBuffer() : kNone;
+}
+
+QK_Graphics* QK_Layer::Graphics() {
+  if (!fImage || !fImage->HasPixels()) return nullptr;
+  if (!fGraphics) fGraphics = std::make_unique<QK_Graphics>();
+  if (fGraphics->SetPixelBuffer(&fImage->PixelBuffer()) != 0) return nullptr;
+  fGraphics->SetViewOffset(0, 0);
+  fGraphics->SetViewZoom(1);
+  fGraphics->SetViewPixelScaling(static_cast<float>(BackingScale()));
+  return fGraphics.get();
 }
 
 void QK_Layer::Detached() {

@@ -7,8 +7,12 @@
 #include "foundation/QK_Rect.h"
 
 #include <cstdint>
+#include <memory>
 
+class QK_Graphics;
 class QK_Message;
+class QK_PlatformImage;
+struct QK_PixelBuffer;
 class QK_View;
 class QK_Wnd;
 
@@ -51,8 +55,19 @@ class QK_Layer : public QK_Handler {
   // Keeps the layer's and the process-wide focus view in step; null clears both.
   void SetFocusView(QK_View* view);
 
-  // Asks for that part of the image (layer coordinates) to reach the screen.
+  // Asks for that part of the image (layer coordinates) to reach the screen: while the window
+  // defers refreshes the request is counted and the window repaints once at the end.
   virtual void Refresh(QK_Rect rect);
+  void RefreshAll() { Refresh(Bounds()); }
+  // Draw on every view in order.
+  virtual void DrawViews();
+  // The layer's graphics on the whole offscreen image at the backing scale, reset; null when the
+  // image has no pixels. Owned by the layer.
+  QK_Graphics* Graphics();
+  // The offscreen image: (width x scale) by (height x scale) pixels, 32 bits; null data before
+  // the layer was attached.
+  const QK_PixelBuffer& Image() const;
+  int32_t BackingScale() const;
 
   // --- input, points in layer coordinates
   virtual void MouseDown(QK_Point point, int32_t button, int32_t modifiers, QK_Message* message);
@@ -90,4 +105,6 @@ class QK_Layer : public QK_Handler {
   QK_View* fTrackingView = nullptr;
   QK_View* fHoverView = nullptr;
   QK_View* fFocusView = nullptr;
+  std::unique_ptr<QK_PlatformImage> fImage;
+  std::unique_ptr<QK_Graphics> fGraphics;
 };

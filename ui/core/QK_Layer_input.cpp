@@ -20,7 +20,11 @@ QK_Point into(const QK_View* view, QK_Point p) {
 
 bool QK_Layer::ButtonsHeld() const { return fWindow && fWindow->ButtonsHeld() != 0; }
 
-void QK_Layer::Refresh(QK_Rect) {}
+void QK_Layer::Refresh(QK_Rect rect) {
+  if (!fAttached || !fWindow) return;
+  if (!Bounds().Intersect(rect)) return;
+  fWindow->RequestRepaint();
+}
 
 // ================================================================================================
 // QK_Layer - hover and focus records

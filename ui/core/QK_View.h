@@ -12,6 +12,7 @@
 
 class QK_Message;
 
+class QK_Graphics;
 class QK_Layer;
 class QK_Wnd;
 
@@ -167,6 +168,14 @@ class QK_View : public QK_Handler {
   // --- refreshing: asks the layer to bring that part of its image to the screen; never draws
   void Refresh(QK_Rect rect);
   void Refresh();
+  // The part of the layer's image under the visible part of the view (pixels at the backing
+  // scale), in the view's own pixel-buffer record; null when nothing is visible or there is no
+  // image.
+  QK_PixelBuffer* VisiblePixelBuffer();
+  // The layer's graphics set to draw into this view: view (0, 0) lands on its top-left corner,
+  // drawing is limited to its visible part, BeginDraw has run. Null as VisiblePixelBuffer; owned
+  // by the layer.
+  QK_Graphics* BeginGraphics();
 
   // Passes what it does not consume up: parent, else the layer, else nowhere.
   void HandleMessage(QK_Message* message) override;

@@ -2,6 +2,8 @@
 
 #include "ui/core/QK_Layer.h"
 
+#include "graphics/QK_Graphics.h"
+
 namespace {
 
 QK_Point into(const QK_View* child, QK_Point p) {
@@ -281,3 +283,42 @@ void QK_View::Refresh(QK_Rect rect) {
 }
 
 void QK_View::Refresh() { Refresh(Bounds()); }
+
+// ================================================================================================
+// QK_View - drawing
+// ================================================================================================
+
+QK_PixelBuffer* QK_View::VisiblePixelBuffer() {
+  QK_Layer* layer = Layer();
+  if (!layer) return nullptr;
+  QK_Rect visible = Bounds();
+  if (!ClipToVisible(visible)) return nullptr;
+  const QK_PixelBuffer& image = layer->Image();
+  if (!image.data) return nullptr;
+  const int32_t s = BackingScale();
+  QK_Rect px(visible.left * s, visible.top * s, (visible.right + 1) * s - 1,
+             (visible.bottom + 1) * s - 1);
+  if (!QK_Rect(0, 0, image.width - 1, image.height - 1).Intersect(px)) return nullptr;
+  pixels = image;
+  pixels.data = const_cast<uint8_t*>(image.At(px.left, px.top));
+  pixels.width = px.Width();
+  pixels.height = px.Height();
+  pixels.hiRes = nullptr;
+  return &pixels;
+}
+
+QK_Graphics* QK_View::BeginGraphics() {
+  QK_Layer* layer = Layer();
+  if (!layer) return nullptr;
+  QK_Rect visible = Bounds();
+  if (!ClipToVisible(visible)) return nullptr;
+  QK_PixelBuffer* buffer = VisiblePixelBuffer();
+  if (!buffer) return nullptr;
+  QK_Graphics* g = layer->Graphics();
+  if (!g || g->SetPixelBuffer(buffer) != 0) return nullptr;
+  const QK_Rect inLayer = FrameInLayer();
+  g->SetViewOffset(static_cast<float>(inLayer.left - visible.left),
+                   static_cast<float>(inLayer.top - visible.top));
+  g->BeginDraw();
+  return g;
+}

@@ -5,6 +5,12 @@
 
 #include "foundation/QK_Message.h"
 
+#include "graphics/QK_Graphics.h"
+#include "graphics/images/QK_BaseImage.h"
+#include "graphics/images/QK_ColorOps.h"
+
+#include <cstring>
+
 #include <algorithm>
 
 namespace {
@@ -86,7 +92,15 @@ QK_Point in_layer(const QK_Layer* layer, QK_Point p) { return p - layer->Origin(
 
 }  // namespace
 
+// Holds the window's refreshes back for the length of one event.
+struct QK_Wnd_Deferral {
+  QK_Wnd* window;
+  explicit QK_Wnd_Deferral(QK_Wnd* w) : window(w) { window->BeginDeferral(); }
+  ~QK_Wnd_Deferral() { window->EndDeferral(); }
+};
+
 void QK_Wnd::MouseDown(QK_Point point, int32_t button, int32_t modifiers) {
+  QK_Wnd_Deferral deferral(this);
   fLastMouse = point;
   if (fButtons == 0) fPressLayer = LayerUnder(point);
   fButtons |= button;
@@ -96,6 +110,7 @@ void QK_Wnd::MouseDown(QK_Point point, int32_t button, int32_t modifiers) {
 }
 
 void QK_Wnd::MouseMoved(QK_Point point) {
+  QK_Wnd_Deferral deferral(this);
   fLastMouse = point;
   QK_Message message;
   QK_Layer* layer = fButtons && fPressLayer ? fPressLayer : LayerUnder(point);
@@ -103,6 +118,7 @@ void QK_Wnd::MouseMoved(QK_Point point) {
 }
 
 void QK_Wnd::MouseUp(QK_Point point, int32_t button, int32_t modifiers) {
+  QK_Wnd_Deferral deferral(this);
   fLastMouse = point;
   fButtons &= ~button;
   QK_Message message;
@@ -113,6 +129,7 @@ void QK_Wnd::MouseUp(QK_Point point, int32_t button, int32_t modifiers) {
 }
 
 void QK_Wnd::MouseWheel(float amount, QK_Point point, int32_t modifiers) {
+  QK_Wnd_Deferral deferral(this);
   fLastMouse = point;
   QK_Message message;
   message.Set("wheelDistance", amount);
@@ -121,9 +138,63 @@ void QK_Wnd::MouseWheel(float amount, QK_Point point, int32_t modifiers) {
 }
 
 void QK_Wnd::KeyDown(int32_t key, int32_t modifiers, int32_t extra) {
+  QK_Wnd_Deferral deferral(this);
   if (!fLayers.empty()) fLayers.back()->KeyDown(key, modifiers, extra);
 }
 
 void QK_Wnd::KeyUp(int32_t key, int32_t modifiers, int32_t extra) {
+  QK_Wnd_Deferral deferral(this);
   if (!fLayers.empty()) fLayers.back()->KeyUp(key, modifiers, extra);
+}
+
+// ================================================================================================
+// QK_Wnd - painting
+// ================================================================================================
+
+void QK_Wnd::EndDeferral() {
+  if (fDeferDepth > 0) --fDeferDepth;
+  if (fDeferDepth == 0 && fRepaintPending) {
+    fRepaintPending = false;
+    ++fRepaints;
+    Compose();
+  }
+}
+
+void QK_Wnd::RequestRepaint() {
+  if (fDeferDepth > 0) {
+    fRepaintPending = true;
+    return;
+  }
+  ++fRepaints;
+  Compose();
+}
+
+void QK_Wnd::SetClientSize(int32_t width, int32_t height) {
+  fClientSize = QK_Point(std::max(1, width), std::max(1, height));
+}
+
+const QK_PixelBuffer& QK_Wnd::Compose() {
+  const int32_t s = fBackingScale;
+  if (!fPicture) fPicture = std::make_unique<QK_BaseImage>();
+  if (fPicture->Allocate(fClientSize.x * s, fClientSize.y * s, 32) != 0) {
+    fPicture->FreePixels();
+    return fPicture->PixelBuffer();
+  }
+  const QK_PixelBuffer& out = fPicture->PixelBuffer();
+  QK_Graphics(out).ClearToColor(QK_Theme().WindowBackground);
+  for (QK_Layer* layer : fLayers) {
+    const QK_PixelBuffer& image = layer->Image();
+    if (!image.data) continue;
+    // The origin is scaled with the picture, so a layer off the window origin lands where its
+    // scale-1 position says.
+    const int32_t x0 = layer->Frame().left * s, y0 = layer->Frame().top * s;
+    for (int32_t y = 0; y < image.height; ++y) {
+      const int32_t ty = y0 + y;
+      if (ty < 0 || ty >= out.height) continue;
+      const int32_t from = std::max(0, -x0), to = std::min(image.width, out.width - x0);
+      if (from >= to) continue;
+      std::memcpy(out.At(x0 + from, ty), image.At(from, y), static_cast<size_t>(to - from) * 4);
+    }
+  }
+  return out;
 }

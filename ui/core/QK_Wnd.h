@@ -7,9 +7,12 @@
 #include "foundation/QK_Point.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QK_BaseImage;
 class QK_Layer;
+struct QK_PixelBuffer;
 
 class QK_Wnd : public QK_Handler {
  public:
@@ -43,6 +46,21 @@ class QK_Wnd : public QK_Handler {
   int32_t ButtonsHeld() const { return fButtons; }
   QK_Point LastMousePosition() const { return fLastMouse; }
 
+  // --- painting. While the window handles an event it defers repaints: every refresh asked in
+  // the meantime is counted and one repaint follows at the end.
+  void BeginDeferral() { ++fDeferDepth; }
+  void EndDeferral();
+  bool IsDeferring() const { return fDeferDepth > 0; }
+  // A layer asks for its image to reach the screen.
+  void RequestRepaint();
+  int32_t RepaintCount() const { return fRepaints; }
+  // The client area in points; the composed picture is that times the backing scale.
+  void SetClientSize(int32_t width, int32_t height);
+  QK_Point ClientSize() const { return fClientSize; }
+  // Composes the layers, bottom first, each at its origin times the backing scale, into the
+  // window's picture and answers it (32 bits, owned by the window).
+  const QK_PixelBuffer& Compose();
+
   // Passes the message to the owner window, else to the application under its mutex.
   void HandleMessage(QK_Message* message) override;
 
@@ -58,4 +76,9 @@ class QK_Wnd : public QK_Handler {
   int32_t fButtons = 0;
   QK_Point fLastMouse{-1, -1};
   QK_Layer* fPressLayer = nullptr;
+  int32_t fDeferDepth = 0;
+  bool fRepaintPending = false;
+  int32_t fRepaints = 0;
+  QK_Point fClientSize{32, 32};
+  std::unique_ptr<QK_BaseImage> fPicture;
 };
