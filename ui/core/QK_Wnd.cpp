@@ -2,6 +2,7 @@
 
 #include "ui/core/QK_AppContext.h"
 #include "ui/core/QK_Layer.h"
+#include "ui/core/QK_WindowSystem.h"
 
 #include "foundation/QK_Message.h"
 
@@ -15,7 +16,16 @@
 
 namespace {
 QK_AppContext* gAppContext = nullptr;
+QK_WindowSystem* gWindowSystem = nullptr;
 }  // namespace
+
+QK_WindowSystem* QK_GetWindowSystem() { return gWindowSystem; }
+
+QK_WindowSystem* QK_SetWindowSystem(QK_WindowSystem* system) {
+  QK_WindowSystem* previous = gWindowSystem;
+  gWindowSystem = system;
+  return previous;
+}
 
 QK_AppContext* QK_GetAppContext() { return gAppContext; }
 
@@ -28,6 +38,7 @@ QK_AppContext* QK_SetAppContext(QK_AppContext* context) {
 QK_Wnd::QK_Wnd(QK_Wnd* owner) : fOwner(owner) { nativeKind = 1; }
 
 QK_Wnd::~QK_Wnd() {
+  if (fOpen && QK_GetWindowSystem()) QK_GetWindowSystem()->CloseWindow(this);
   while (!fLayers.empty()) {
     QK_Layer* layer = fLayers.back();
     RemoveLayer(layer);
@@ -155,8 +166,7 @@ void QK_Wnd::EndDeferral() {
   if (fDeferDepth > 0) --fDeferDepth;
   if (fDeferDepth == 0 && fRepaintPending) {
     fRepaintPending = false;
-    ++fRepaints;
-    Compose();
+    Repaint();
   }
 }
 
@@ -165,8 +175,28 @@ void QK_Wnd::RequestRepaint() {
     fRepaintPending = true;
     return;
   }
+  Repaint();
+}
+
+void QK_Wnd::Repaint() {
   ++fRepaints;
-  Compose();
+  const QK_PixelBuffer& picture = Compose();
+  if (QK_WindowSystem* system = QK_GetWindowSystem()) {
+    if (fOpen && picture.data) system->Present(this, picture);
+  }
+}
+
+bool QK_Wnd::Show() {
+  QK_WindowSystem* system = QK_GetWindowSystem();
+  if (!system) return false;
+  if (!fOpen) {
+    if (!system->OpenWindow(this)) return false;
+    fOpen = true;
+    SetBackingScale(system->BackingScale(this));
+  }
+  system->ShowWindow(this, true);
+  Repaint();
+  return true;
 }
 
 void QK_Wnd::SetClientSize(int32_t width, int32_t height) {

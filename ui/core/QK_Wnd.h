@@ -46,6 +46,10 @@ class QK_Wnd : public QK_Handler {
   int32_t ButtonsHeld() const { return fButtons; }
   QK_Point LastMousePosition() const { return fLastMouse; }
 
+  // Opens the native window through the window system (taking its backing scale) and shows the
+  // composed picture; false without a window system or when it could not open one.
+  bool Show();
+
   // --- painting. While the window handles an event it defers repaints: every refresh asked in
   // the meantime is counted and one repaint follows at the end.
   void BeginDeferral() { ++fDeferDepth; }
@@ -60,6 +64,8 @@ class QK_Wnd : public QK_Handler {
   // Composes the layers, bottom first, each at its origin times the backing scale, into the
   // window's picture and answers it (32 bits, owned by the window).
   const QK_PixelBuffer& Compose();
+  // Composes and presents now.
+  void Repaint();
 
   // Passes the message to the owner window, else to the application under its mutex.
   void HandleMessage(QK_Message* message) override;
@@ -76,6 +82,7 @@ class QK_Wnd : public QK_Handler {
   int32_t fButtons = 0;
   QK_Point fLastMouse{-1, -1};
   QK_Layer* fPressLayer = nullptr;
+  bool fOpen = false;
   int32_t fDeferDepth = 0;
   bool fRepaintPending = false;
   int32_t fRepaints = 0;
