@@ -1,6 +1,7 @@
 #include "ui/core/QK_Layer.h"
 
 #include "ui/core/QK_View.h"
+#include "ui/core/QK_ViewArray_p.h"
 #include "ui/core/QK_Wnd.h"
 
 #include "graphics/QK_Graphics.h"
@@ -25,14 +26,7 @@ QK_Layer::~QK_Layer() {
 
 void QK_Layer::AddView(QK_View* view) {
   if (!view) return;
-  if (fCount == fCapacity) {
-    auto* grown = new QK_View*[static_cast<size_t>(fCapacity) * 2];
-    std::copy(fViews, fViews + fCount, grown);
-    delete[] fViews;
-    fViews = grown;
-    fCapacity *= 2;
-  }
-  fViews[fCount++] = view;
+  qk_append_view(fViews, fCount, fCapacity, view);
   view->fLayer = this;
   view->fParent = nullptr;
   if (fAttached) view->Attached();
@@ -50,12 +44,7 @@ void QK_Layer::RemoveView(QK_View* view) {
     focused->FocusChanged(false);
   }
   view->ForgetInLayer(this);
-  end = fViews + fCount;
-  at = std::find(fViews, end, view);
-  if (at != end) {
-    std::copy(at + 1, end, at);
-    --fCount;
-  }
+  qk_remove_view(fViews, fCount, view);
   view->fLayer = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/core/QK_View.h"
 
 #include "ui/core/QK_Layer.h"
+#include "ui/core/QK_ViewArray_p.h"
 #include "ui/core/QK_Wnd.h"
 
 #include <algorithm>
@@ -77,19 +78,9 @@ QK_View::~QK_View() {
   ForgetInLayer(Layer());
   if (fParent) {
     if (fParent->fTrackingChild == this) fParent->fTrackingChild = nullptr;
-    QK_View** end = fParent->fChildren + fParent->fChildCount;
-    QK_View** at = std::find(fParent->fChildren, end, this);
-    if (at != end) {
-      std::copy(at + 1, end, at);
-      --fParent->fChildCount;
-    }
+    qk_remove_view(fParent->fChildren, fParent->fChildCount, this);
   } else if (fLayer) {
-    QK_View** end = fLayer->fViews + fLayer->fCount;
-    QK_View** at = std::find(fLayer->fViews, end, this);
-    if (at != end) {
-      std::copy(at + 1, end, at);
-      --fLayer->fCount;
-    }
+    qk_remove_view(fLayer->fViews, fLayer->fCount, this);
   }
   DeleteChildren();
   delete[] fChildren;
@@ -121,14 +112,7 @@ QK_View* QK_View::Clone() const { return new QK_View(*this); }
 
 void QK_View::AddChild(QK_View* view) {
   if (!view || view == this) return;
-  if (fChildCount == fChildCapacity) {
-    auto* grown = new QK_View*[static_cast<size_t>(fChildCapacity) * 2];
-    std::copy(fChildren, fChildren + fChildCount, grown);
-    delete[] fChildren;
-    fChildren = grown;
-    fChildCapacity *= 2;
-  }
-  fChildren[fChildCount++] = view;
+  qk_append_view(fChildren, fChildCount, fChildCapacity, view);
   view->fParent = this;
   QK_Layer* layer = Layer();
   if (layer && layer->IsAttached()) view->Attached();
@@ -159,12 +143,7 @@ void QK_View::RemoveChild(QK_View* view) {
   Unfocus::Run(view, layer);
   view->ForgetInLayer(layer);
   // Looked up again: the calls above may have changed the children.
-  end = fChildren + fChildCount;
-  at = std::find(fChildren, end, view);
-  if (at != end) {
-    std::copy(at + 1, end, at);
-    --fChildCount;
-  }
+  qk_remove_view(fChildren, fChildCount, view);
   view->fParent = nullptr;
   view->fLayer = nullptr;
 }
