@@ -8,6 +8,7 @@
 // through the window layer as DropFiles and DropText. Drags out to other programs have no effect.
 
 #include "foundation/QK_Point.h"
+#include "foundation/QK_Rect.h"
 #include "foundation/QK_String.h"
 
 #include <cstddef>
@@ -64,6 +65,22 @@ struct QK_DragType {
   int32_t kind = 0;     // 1 text, 2 a list of files, 3 an image, 4 a registered format
   uint32_t format = 0;  // the registered format number for kind 4, else 0
   QK_String typeName;   // the format's name; empty for types read from a drop
+};
+
+// The payload of a drag started by a handler: what the source fills and drop targets read. The
+// window's current record is process-wide while a drag runs; handlers never free it.
+struct QK_DragData {
+  QK_DragType type;
+  QK_String typeName;
+  const void* data = nullptr;  // not owned
+  int32_t length = 0;
+  int32_t allowedOperations = 0;  // bit set of 1 link, 2 copy, 4 move
+  struct QK_PixelBuffer* picture = nullptr;  // not owned; null for none
+  QK_Rect pictureRect;
+  class QK_Handler* source = nullptr;
+  int32_t flags = 0;
+  bool countBadge = true;
+  int32_t scale = 1;
 };
 
 // The data of one drag: bytes per clipboard format, in the order set, and the program-side

@@ -1,6 +1,8 @@
 #include "foundation/QK_Message.h"
 
+#include "foundation/QK_ConsoleError.h"
 #include "foundation/QK_FileStream.h"
+#include "foundation/QK_Handler.h"
 #include "foundation/QK_MemStream.h"
 #include "foundation/QK_Path.h"
 
@@ -16,6 +18,39 @@
 namespace {
 
 int clamp_byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Nested messages deeper than this end reading: a damaged or hostile stream cannot exhaust the
+// stack.
+constexpr int kMaxNesting = 256;
+
+// Reads a decimal int32 as sscanf's "%d" would (leading blanks, sign, digits) and advances the
+// text; a text with no digits or a value outside int32 is not a number.
+bool scan_int(const char*& text, int* out) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  long long v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  *out = static_cast<int>(v);
+  text = p;
+  return true;
+}
+
+// As sscanf with "%d %d ...": numbers in turn until one does not parse.
+void scan_ints(const char* text, std::initializer_list<int*> outs) {
+  for (int* out : outs) {
+    int v;
+    if (!scan_int(text, &v)) return;
+    *out = v;
+  }
+}
 
 }  // namespace
 
@@ -228,7 +263,8 @@ bool QK_Message::GetInt(const char* key, int32_t* out) const {
   const int32_t i = IndexOfKey(key);
   if (i < 0) return false;
   int v;
-  if (out && std::sscanf(fValues[i].text.Buffer(), "%d", &v) == 1) *out = v;
+  const char* text = fValues[i].text.Buffer();
+  if (out && scan_int(text, &v)) *out = v;
   return true;
 }
 
@@ -246,7 +282,7 @@ bool QK_Message::GetColor(const char* key, rgb_color* out) const {
   if (i < 0) return false;
   // Components missing from the text keep their current value.
   int c[4] = {out ? out->r : 0, out ? out->g : 0, out ? out->b : 0, out ? out->a : 255};
-  std::sscanf(fValues[i].text.Buffer(), "%d %d %d %d", &c[0], &c[1], &c[2], &c[3]);
+  scan_ints(fValues[i].text.Buffer(), {&c[0], &c[1], &c[2], &c[3]});
   if (out) {
     out->r = static_cast<uint8_t>(clamp_byte(c[0]));
     out->g = static_cast<uint8_t>(clamp_byte(c[1]));
@@ -258,13 +294,13 @@ bool QK_Message::GetColor(const char* key, rgb_color* out) const {
 
 QK_Point QK_Message::GetPoint(const char* key) const {
   QK_Point p;
-  std::sscanf(GetString(key), "%d %d", &p.x, &p.y);
+  scan_ints(GetString(key), {&p.x, &p.y});
   return p;
 }
 
 QK_Rect QK_Message::GetRect(const char* key) const {
   QK_Rect r;
-  std::sscanf(GetString(key), "%d %d %d %d", &r.left, &r.top, &r.right, &r.bottom);
+  scan_ints(GetString(key), {&r.left, &r.top, &r.right, &r.bottom});
   return r;
 }
 
@@ -297,6 +333,10 @@ void* QK_Message::GetPtr(const char* key) const {
   long long v = 0;
   if (std::sscanf(GetString(key), "%lld", &v) != 1) return nullptr;
   return reinterpret_cast<void*>(static_cast<intptr_t>(v));
+}
+
+QK_Handler* QK_Message::GetHandler(const char* key, const char* kind) const {
+  return QK_FindLiveHandler(GetPtr(key), kind);
 }
 
 bool QK_Message::GetMessage(const char* key, QK_Message** out) const {
@@ -373,19 +413,23 @@ void QK_Message::WriteToStream(QK_IoStream* stream, bool withWhat) {
     return std::strcmp(fKeys[a].Buffer(), fKeys[b].Buffer()) < 0;
   });
   for (const int32_t i : order) {
-    fKeys[i].RemoveChar('"');
+    // Quotes cannot stand inside a quoted field: the written copy drops them, the message keeps
+    // them.
+    QK_String key(fKeys[i]);
+    key.RemoveChar('"');
     stream->WriteIndent();
     if (fValues[i].message) {
       stream->WriteQuotedString("QK_Message_submessage");
       stream->WriteText("\t");
-      stream->WriteQuotedString(fKeys[i].Buffer());
+      stream->WriteQuotedString(key.Buffer());
       stream->WriteNewline();
       fValues[i].message->WriteToStream(stream, withWhat);
     } else {
-      fValues[i].text.RemoveChar('"');
-      stream->WriteQuotedString(fKeys[i].Buffer());
+      QK_String value(fValues[i].text);
+      value.RemoveChar('"');
+      stream->WriteQuotedString(key.Buffer());
       stream->WriteText("\t");
-      stream->WriteQuotedString(fValues[i].text.Buffer());
+      stream->WriteQuotedString(value.Buffer());
       stream->WriteNewline();
     }
   }
@@ -396,24 +440,37 @@ void QK_Message::WriteToStream(QK_IoStream* stream, bool withWhat) {
   stream->WriteNewline();
 }
 
-void QK_Message::ReadFromStream(QK_IoStream* stream) {
+bool QK_Message::ReadFromStream(QK_IoStream* stream) {
   ClearKeys();
-  if (!stream) return;
+  if (!stream) return false;
+  if (!ReadPairs(stream, 0)) {
+    QK_ConsoleError("QK_Message: nested messages too deep, reading stopped");
+    return false;
+  }
+  return true;
+}
+
+bool QK_Message::ReadPairs(QK_IoStream* stream, int depth) {
   QK_String key, value;
   while (stream->ReadString(key) && stream->ReadString(value)) {
     if (key.Equals("what")) {
       int v;
-      if (std::sscanf(value.Buffer(), "%d", &v) == 1) fWhat = v;
+      const char* text = value.Buffer();
+      if (scan_int(text, &v)) fWhat = v;
     } else if (key.Equals("QK_Message_end")) {
-      return;
+      return true;
     } else if (key.Equals("QK_Message_submessage")) {
+      if (depth + 1 >= kMaxNesting) return false;
       auto* sub = new QK_Message;
-      sub->ReadFromStream(stream);
+      const bool ok = sub->ReadPairs(stream, depth + 1);
       SetMessage(value.Buffer(), sub);
+      if (!ok) return false;
     } else {
       Set(key.Buffer(), value.Buffer());
     }
   }
+  // A stream cut before its end marker keeps what was read.
+  return true;
 }
 
 bool QK_Message::WriteFile(const char* path) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QK_Handler;
 class QK_IoStream;
 class QK_Path;
 
@@ -25,7 +26,7 @@ class QK_Message : public QK_Object {
   ~QK_Message() override;
 
   // Replaces the content with a copy made through the stream form: the keys come out sorted, and
-  // double quotes are removed from the source's keys and plain values (in the source too).
+  // the copy's keys and plain values lose their double quotes (the source keeps them).
   void CopyFrom(QK_Message& source);
 
   // --- inspection
@@ -68,7 +69,8 @@ class QK_Message : public QK_Object {
   const char* GetString(const char* key) const;             // "" when missing
   bool GetStringCopy(const char* key, QK_String& out) const;
   bool GetBool(const char* key, bool* out) const;  // "true" any case or "1"
-  // A text that does not start with a number leaves out unchanged but still answers true.
+  // A text that does not start with a number, or whose number lies outside int32, leaves out
+  // unchanged but still answers true. "12abc" reads 12.
   bool GetInt(const char* key, int32_t* out) const;
   bool GetFloat(const char* key, float* out) const;
   bool GetColor(const char* key, rgb_color* out) const;  // each component clamped to 0..255
@@ -76,7 +78,12 @@ class QK_Message : public QK_Object {
   QK_Rect GetRect(const char* key) const;
   QK_Vector2 GetVector2(const char* key) const;
   QK_Vector3 GetVector3(const char* key) const;
-  void* GetPtr(const char* key) const;  // null when missing
+  // The address written by SetPtr, as a raw value for the caller's own cookies; null when missing.
+  // Never dereference it: objects are looked up with GetHandler.
+  void* GetPtr(const char* key) const;
+  // The live handler whose address the key holds when it is of the kind named; null for any
+  // other text, for a destroyed handler and for another kind.
+  QK_Handler* GetHandler(const char* key, const char* kind) const;
   // True and out set only when the key holds a sub-message; it stays owned by this message.
   bool GetMessage(const char* key, QK_Message** out) const;
   QK_Message* GetMessage(const char* key) const;  // null when absent
@@ -88,8 +95,11 @@ class QK_Message : public QK_Object {
   void ClearKeys();              // count 0, capacity kept
 
   // --- stream and file form (lines of quoted strings, keys sorted, "QK_Message_end" last)
+  // Writes quotes of keys and values out of the written text; the message is left as it is.
   void WriteToStream(QK_IoStream* stream, bool withWhat);
-  void ReadFromStream(QK_IoStream* stream);
+  // False, with a console line, when nested messages go deeper than 256: what was read so far
+  // stays.
+  bool ReadFromStream(QK_IoStream* stream);
   // "w+" text file without the what line; an empty message leaves an empty file. The file is
   // replaced only once the new one is complete: false, and the old file untouched, when it could
   // not be written completely or is not writable.
@@ -111,6 +121,7 @@ class QK_Message : public QK_Object {
   int32_t SlotForKey(const char* key);
   void Grow();
   void FreePairs();
+  bool ReadPairs(QK_IoStream* stream, int depth);
 
   int32_t fCount = 0;
   int32_t fCapacity = 0;
@@ -118,8 +129,4 @@ class QK_Message : public QK_Object {
   Value* fValues = nullptr;
 };
 
-// Framework message codes.
-enum : int32_t {
-  MSG_OK = -1006,
-  MSG_CANCEL = -1007,
-};
+#include "foundation/QK_MessageCodes.h"

@@ -1,5 +1,7 @@
 #include "foundation/QK_Message.h"
 
+#include "foundation/QK_Handler.h"
+
 #include "foundation/QK_Path.h"
 
 #include <catch2/catch.hpp>
@@ -137,8 +139,10 @@ TEST_CASE("the stream form sorts keys, nests sub-messages and drops quotes", "[u
 
   QK_Message copy;
   copy.CopyFrom(m);
-  CHECK(std::string(m.GetKeyName(2)) == "quo");  // quotes removed in the source as well
-  CHECK(std::string(m.GetString("quo")) == "say hi");
+  // The copy loses the quotes; the source keeps them.
+  CHECK(std::string(m.GetKeyName(2)) == "q\"uo");
+  CHECK(std::string(m.GetString("q\"uo")) == "say \"hi\"");
+  CHECK(std::string(copy.GetString("quo")) == "say hi");
   CHECK(copy.fWhat == 5);
   REQUIRE(copy.CountKeys() == 4);
   CHECK(std::string(copy.GetKeyName(0)) == "a");
@@ -207,4 +211,66 @@ TEST_CASE("message files", "[ui][message]") {
   mkdir((dir / "folder").c_str(), 0755);
   CHECK_FALSE(prefs.WriteFile((dir / "folder").c_str()));
   CHECK_FALSE(prefs.WriteFile((dir / "missing/prefs.txt").c_str()));
+}
+
+TEST_CASE("number getters treat out-of-range text as no number", "[ui][message]") {
+  struct Case {
+    const char* text;
+    int32_t expected;  // 7 is the value left untouched
+  };
+  const Case cases[] = {
+      {"12abc", 12},      {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
+      {"99999999999", 7}, {"2147483648", 7},          {"-2147483649", 7},
+      {"abc", 7},         {"", 7},                    {"  -5", -5},
+  };
+  for (const Case& c : cases) {
+    INFO(c.text);
+    QK_Message m;
+    m.Set("n", c.text);
+    int32_t v = 7;
+    CHECK(m.GetInt("n", &v));
+    CHECK(v == c.expected);
+  }
+  QK_Message m;
+  m.Set("p", "3 99999999999");
+  const QK_Point p = m.GetPoint("p");
+  CHECK(p.x == 3);
+  CHECK(p.y == 0);
+  m.Set("what", "99999999999");
+  QK_Message back(4);
+  back.CopyFrom(m);
+  CHECK(back.fWhat == 0);  // the copy's own code line "0" is read, the bad pair is skipped
+}
+
+TEST_CASE("addresses in messages answer only live handlers of the kind asked", "[ui][message]") {
+  auto* handler = new QK_Handler;
+  QK_Message m;
+  m.SetPtr("h", handler);
+  CHECK(m.GetHandler("h", "QK_Handler") == handler);
+  CHECK(m.GetHandler("h", nullptr) == handler);
+  CHECK(m.GetHandler("h", "QK_View") == nullptr);
+  int notAHandler = 0;
+  m.SetPtr("x", &notAHandler);
+  CHECK(m.GetHandler("x", "QK_Handler") == nullptr);
+  m.Set("t", "123456789");
+  CHECK(m.GetHandler("t", nullptr) == nullptr);
+  delete handler;
+  CHECK(m.GetHandler("h", "QK_Handler") == nullptr);
+}
+
+TEST_CASE("a stream nested a million deep stops with an error", "[ui][message]") {
+  std::string text;
+  const int depth = 1000000;
+  text.reserve(static_cast<size_t>(depth) * 32);
+  for (int i = 0; i < depth; ++i) text += "\"QK_Message_submessage\"\t\"k\"\n";
+  QK_MemStream stream;
+  REQUIRE(stream.OpenForWriting(0) == 0);
+  stream.WriteText(text.c_str());
+  stream.Rewind();
+  QK_Message m;
+  CHECK_FALSE(m.ReadFromStream(&stream));
+  // What was read stays, to the depth allowed.
+  int levels = 0;
+  for (QK_Message* at = m.GetMessage("k"); at; at = at->GetMessage("k")) ++levels;
+  CHECK(levels == 255);
 }
