@@ -1,4 +1,4 @@
-#include "engine/materials/HEMovie.h"
+#include "engine/scene/HEMovie.h"
 
 HEMovie* HECurrentMovie() {
   static HEMovie movie;
