@@ -157,6 +157,9 @@ intptr_t HESceneObjectHandler::SceneMessage(HESceneObject* o, int32_t code, intp
 intptr_t HESceneObjectHandler::ObjectMessage(HESceneObject* o, int32_t code, intptr_t arg) {
   return fNext ? fNext->ObjectMessage(o, code, arg) : 0;
 }
+intptr_t HESceneObjectHandler::ObjectCreated(HESceneObject* object) {
+  return fNext ? fNext->ObjectCreated(object) : 0;
+}
 
 // Names.
 

@@ -29,6 +29,8 @@ public:
   virtual intptr_t FigureMessage(HESceneObject* figure, int32_t code, intptr_t arg);
   virtual intptr_t SceneMessage(HESceneObject* scene, int32_t code, intptr_t arg);
   virtual intptr_t ObjectMessage(HESceneObject* object, int32_t code, intptr_t arg);
+  // The factory made an object for this handler.
+  virtual intptr_t ObjectCreated(HESceneObject* object);
 
   HESceneObjectHandler* Next() const { return fNext; }
 
