@@ -2,11 +2,25 @@
 
 #include "engine/strings/GetStringRes.h"
 
+#include "base/BFile.h"
 #include "base/BSysStr.h"
 
-#include <string>
+#include <expat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace {
+
+const char* const kLanguageNames[] = {"English", "Japanese", "German", "French", "Unknown"};
 
 std::string replace_escapes(const char* text, bool newline, bool tab) {
   std::string out;
@@ -21,16 +35,237 @@ std::string replace_escapes(const char* text, bool newline, bool tab) {
   return out;
 }
 
+// A whole base-10 int32 (leading white space and a sign allowed, nothing after), else -1.
+int32_t whole_number(const std::string& text) {
+  if (text.empty())
+    return -1;
+  errno = 0;
+  char* end = nullptr;
+  long value = strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || errno == ERANGE || value < INT32_MIN ||
+      value > INT32_MAX)
+    return -1;
+  return static_cast<int32_t>(value);
+}
+
+// How the file stores its characters: 1-byte units, or 2-byte units in either order.
+enum class Units { kBytes, kLittle, kBig };
+
+Units detect_units(const unsigned char* d, size_t n) {
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE)
+    return Units::kLittle;
+  if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF)
+    return Units::kBig;
+  if (n >= 2 && d[0] == '<' && d[1] == 0)
+    return Units::kLittle;
+  if (n >= 2 && d[0] == 0 && d[1] == '<')
+    return Units::kBig;
+  return Units::kBytes;
+}
+
+// Turns every '&' that starts no entity or character reference into "&amp;", in the file's own
+// units, so that texts written with a bare '&' still load with the '&' as text.
+std::string repair_ampersands(const char* data, size_t size, Units units) {
+  const size_t width = units == Units::kBytes ? 1 : 2;
+  // The unit at unit index i.
+  auto unit = [&](size_t i) -> int {
+    if (width == 1)
+      return static_cast<unsigned char>(data[i]);
+    unsigned char a = static_cast<unsigned char>(data[2 * i]);
+    unsigned char b = static_cast<unsigned char>(data[2 * i + 1]);
+    return units == Units::kLittle ? a | (b << 8) : (a << 8) | b;
+  };
+  auto put = [&](std::string& out, char c) {
+    if (width == 1) {
+      out.push_back(c);
+    } else if (units == Units::kLittle) {
+      out.push_back(c);
+      out.push_back('\0');
+    } else {
+      out.push_back('\0');
+      out.push_back(c);
+    }
+  };
+  const size_t count = size / width;
+  // Is there an entity or character reference at unit i?
+  auto is_reference = [&](size_t i) {
+    static const char* const kNames[] = {"amp;", "quot;", "apos;", "lt;", "gt;"};
+    for (const char* name : kNames) {
+      size_t k = 0;
+      while (name[k] && i + 1 + k < count && unit(i + 1 + k) == name[k])
+        ++k;
+      if (!name[k])
+        return true;
+    }
+    if (i + 1 < count && unit(i + 1) == '#') {
+      size_t k = i + 2;
+      bool hex = k < count && unit(k) == 'x';
+      if (hex)
+        ++k;
+      size_t digits = 0;
+      while (k < count && digits < 10 && unit(k) < 128 &&
+             (hex ? isxdigit(unit(k)) : isdigit(unit(k))))
+        ++k, ++digits;
+      return digits > 0 && k < count && unit(k) == ';';
+    }
+    return false;
+  };
+  std::string out;
+  out.reserve(size + size / 16);
+  for (size_t i = 0; i < count; ++i) {
+    out.append(data + i * width, width);
+    if (unit(i) == '&' && !is_reference(i)) {
+      for (char c : std::string("amp;"))
+        put(out, c);
+    }
+  }
+  out.append(data + count * width, size - count * width);  // an odd last byte stays
+  return out;
+}
+
 }  // namespace
+
+// The reading state of one load.
+struct LanguageReader {
+  HEStringTable* table = nullptr;
+  int32_t major = -1;
+  int32_t minor = -1;
+  int32_t language = HEStringTable::kUnknown;
+  std::string text;
+
+  static void Start(void* data, const XML_Char*, const XML_Char**) {
+    static_cast<LanguageReader*>(data)->text.clear();
+  }
+  static void Characters(void* data, const XML_Char* s, int len) {
+    static_cast<LanguageReader*>(data)->text.append(s, static_cast<size_t>(len));
+  }
+  static void End(void* data, const XML_Char* name) {
+    auto* r = static_cast<LanguageReader*>(data);
+    if (strcmp(name, "major") == 0) {
+      r->major = whole_number(r->text);
+    } else if (strcmp(name, "minor") == 0) {
+      r->minor = whole_number(r->text);
+    } else if (strcmp(name, "language") == 0) {
+      r->language = HEStringTable::kUnknown;
+      for (int32_t i = 0; i < HEStringTable::kUnknown; ++i)
+        if (r->text == kLanguageNames[i])
+          r->language = i;
+    } else if (strcmp(name, "content") == 0) {
+      if (r->language != HEStringTable::kUnknown && r->major != -1 && r->minor != -1)
+        r->table->fEntries[{r->major, r->minor, r->language}] = r->text;
+    } else if (strcmp(name, "item") == 0) {
+      r->language = HEStringTable::kUnknown;
+    } else if (strcmp(name, "row") == 0) {
+      r->major = r->minor = -1;
+    }
+  }
+};
+
+HEStringTable::HEStringTable() : fForward(true) {}
+
+HEStringTable::HEStringTable(const char* path) {
+  Load(path);
+}
+
+bool HEStringTable::Load(const char* path) {
+  fForward = false;
+  BFile file(path, "rb");
+  if (!file.IsOpen()) {
+    HEConsolePrintf("cannot open the language file %s", path ? path : "");
+    return false;
+  }
+  std::string data;
+  char chunk[65536];
+  for (;;) {
+    int64_t n = file.ReadBytes(chunk, sizeof chunk);
+    if (n <= 0)
+      break;
+    if (data.size() + static_cast<size_t>(n) > kMaxFileSize) {
+      HEConsolePrintf("the language file %s is larger than %zu bytes", path, kMaxFileSize);
+      return false;
+    }
+    data.append(chunk, static_cast<size_t>(n));
+  }
+  return LoadText(data.data(), data.size());
+}
+
+bool HEStringTable::LoadText(const char* data, size_t size) {
+  fForward = false;
+  if (size > kMaxFileSize)
+    return false;
+  const Units units = detect_units(reinterpret_cast<const unsigned char*>(data), size);
+  const std::string repaired = repair_ampersands(data, size, units);
+  // Expat finds the encoding from the byte-order mark or the declaration (UTF-8 without
+  // either); 2-byte units without a mark are named, as Expat sees them only before "<?".
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(data);
+  const bool marked = size >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) ||
+                                    (head[0] == 0xFE && head[1] == 0xFF));
+  const char* encoding = nullptr;
+  if (!marked && units == Units::kLittle)
+    encoding = "UTF-16LE";
+  else if (!marked && units == Units::kBig)
+    encoding = "UTF-16BE";
+  XML_Parser parser = XML_ParserCreate(encoding);
+  if (!parser)
+    return false;
+  LanguageReader reader;
+  reader.table = this;
+  XML_SetUserData(parser, &reader);
+  XML_SetElementHandler(parser, LanguageReader::Start, LanguageReader::End);
+  XML_SetCharacterDataHandler(parser, LanguageReader::Characters);
+  bool ok = true;
+  size_t done = 0;
+  // In slices, so sizes beyond an int never reach the parser at once.
+  do {
+    const size_t n = std::min<size_t>(repaired.size() - done, 1u << 20);
+    const bool last = done + n == repaired.size();
+    if (XML_Parse(parser, repaired.data() + done, static_cast<int>(n), last) == XML_STATUS_ERROR) {
+      fprintf(stderr, "%s at line %lu\n", XML_ErrorString(XML_GetErrorCode(parser)),
+              static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
+      ok = false;
+      break;
+    }
+    done += n;
+  } while (done < repaired.size());
+  XML_ParserFree(parser);
+  return ok;
+}
 
 bool HEStringTable::GetString(int32_t table, int32_t index, BString* text, bool replaceNewline,
                               bool replaceTab) const {
-  BString found = GetStringRes(table, index);
-  if (BLastStringResStatus() != 0)
+  if (fForward) {
+    BString found = GetStringRes(table, index);
+    if (BLastStringResStatus() != 0)
+      return false;
+    if (text)
+      *text = replace_escapes(found.String(), replaceNewline, replaceTab).c_str();
+    return true;
+  }
+  auto it = fEntries.find({table, index, fLanguage});
+  if (it == fEntries.end()) {
+    if (text)
+      text->Empty();
     return false;
+  }
   if (text)
-    *text = replace_escapes(found.String(), replaceNewline, replaceTab).c_str();
+    *text = replace_escapes(it->second.c_str(), replaceNewline, replaceTab).c_str();
   return true;
+}
+
+bool HEStringTable::SetLanguage(const char* name) {
+  fLanguage = kUnknown;
+  for (int32_t i = 0; i < kUnknown; ++i)
+    if (name && strcmp(name, kLanguageNames[i]) == 0)
+      fLanguage = i;
+  return true;
+}
+
+bool HEStringTable::SetLanguage(int32_t code) {
+  return SetLanguage(code >= kJapanese && code <= kFrench ? kLanguageNames[code] : "English");
+}
+
+const char* HEStringTable::LanguageName() const {
+  return kLanguageNames[fLanguage >= 0 && fLanguage <= kUnknown ? fLanguage : kUnknown];
 }
 
 BString GetStringResOrDefault(int32_t table, int32_t index, const char* defaultText) {
@@ -38,4 +273,45 @@ BString GetStringResOrDefault(int32_t table, int32_t index, const char* defaultT
   if (HEStringTable().GetString(table, index, &text, true, true))
     return text;
   return BString(defaultText ? defaultText : "");
+}
+
+namespace {
+
+std::unique_ptr<HEStringTable> gStringTable;
+
+bool global_lookup(int32_t table, int32_t index, BString* text) {
+  return gStringTable && gStringTable->GetString(table, index, text, true, true);
+}
+
+}  // namespace
+
+HEStringTable* HEGlobalStringTable() {
+  return gStringTable.get();
+}
+
+HEStringTable* HEEnsureGlobalStringTable(const char* contentFolder) {
+  if (!gStringTable) {
+    std::string path = contentFolder ? contentFolder : "";
+    if (!path.empty() && path.back() != '/')
+      path += '/';
+    path += "Runtime/ui/languages.xml";
+    gStringTable = std::make_unique<HEStringTable>(path.c_str());
+    gStringTable->SetLanguage(HEStringTable::kEnglish);
+    SetStringResLookup(global_lookup);
+  }
+  return gStringTable.get();
+}
+
+void HEConsolePrintf(const char* format, ...) {
+  char buffer[4096];
+  va_list args;
+  va_start(args, format);
+  int n = vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0)
+    return;
+  size_t length = strnlen(buffer, sizeof buffer - 1);
+  while (length > 0 && isspace(static_cast<unsigned char>(buffer[length - 1])))
+    --length;
+  fprintf(stderr, "%.*s\n", static_cast<int>(length), buffer);
 }
