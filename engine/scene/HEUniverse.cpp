@@ -4,6 +4,7 @@
 #include "base/BHalvoPath.h"
 #include "engine/scene/HETempFolder.h"
 #include "engine/strings/GetStringRes.h"
+#include "engine/strings/HEStringTable.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -48,6 +49,8 @@ HEUniverse::HEUniverse(const char* applicationFolder)
   ++State().count;
   if (State().contentRoot.IsEmpty())
     State().contentRoot = fApplicationFolder;
+  // The process's string table, read once from the content folder.
+  HEEnsureGlobalStringTable(State().contentRoot.String());
 }
 
 HEUniverse::~HEUniverse() {
