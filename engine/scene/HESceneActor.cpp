@@ -60,6 +60,8 @@ void HESceneFigure::PrependActor(HESceneActor* actor) {
 }
 
 void HESceneFigure::RemoveActor(HESceneActor* actor) {
+  if (actor && actor == fRootActor)
+    fRootActor = nullptr;
   if (actor && fActors.Contains(actor)) {
     fActors.Remove(actor);
     actor->SetFigure(nullptr);

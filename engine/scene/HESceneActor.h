@@ -50,6 +50,9 @@ public:
   // The first actor whose display name has the base name of the name.
   HESceneActor* FindActorByExternalName(const char* name) const;
 
+  // The figure's root body part (one of its actors), or none.
+  HESceneActor* RootActor() const { return fRootActor; }
+  void SetRootActor(HESceneActor* actor) { fRootActor = actor; }
   HESceneFigure* ConformTarget() const { return fConformTarget; }
   void SetConformTarget(HESceneFigure* target) { fConformTarget = target; }
   int32_t Number() const { return fNumber; }
@@ -59,6 +62,7 @@ public:
 
 private:
   BDynamicArray<HESceneActor> fActors;
+  HESceneActor* fRootActor = nullptr;
   HESceneFigure* fConformTarget = nullptr;
   int32_t fNumber = 0;
   uint32_t fFigureFlags = 0;
