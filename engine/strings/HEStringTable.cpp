@@ -6,6 +6,8 @@
 #include "base/BSysStr.h"
 
 #include <expat.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cctype>
 #include <cerrno>
@@ -161,14 +163,13 @@ struct LanguageReader {
   }
 };
 
-HEStringTable::HEStringTable() : fForward(true) {}
+HEStringTable::HEStringTable() = default;
 
 HEStringTable::HEStringTable(const char* path) {
   Load(path);
 }
 
 bool HEStringTable::Load(const char* path) {
-  fForward = false;
   BFile file(path, "rb");
   if (!file.IsOpen()) {
     HEConsolePrintf("cannot open the language file %s", path ? path : "");
@@ -190,7 +191,6 @@ bool HEStringTable::Load(const char* path) {
 }
 
 bool HEStringTable::LoadText(const char* data, size_t size) {
-  fForward = false;
   if (size > kMaxFileSize)
     return false;
   const Units units = detect_units(reinterpret_cast<const unsigned char*>(data), size);
@@ -233,14 +233,6 @@ bool HEStringTable::LoadText(const char* data, size_t size) {
 
 bool HEStringTable::GetString(int32_t table, int32_t index, BString* text, bool replaceNewline,
                               bool replaceTab) const {
-  if (fForward) {
-    BString found = GetStringRes(table, index);
-    if (BLastStringResStatus() != 0)
-      return false;
-    if (text)
-      *text = replace_escapes(found.String(), replaceNewline, replaceTab).c_str();
-    return true;
-  }
   auto it = fEntries.find({table, index, fLanguage});
   if (it == fEntries.end()) {
     if (text)
@@ -269,9 +261,13 @@ const char* HEStringTable::LanguageName() const {
 }
 
 BString GetStringResOrDefault(int32_t table, int32_t index, const char* defaultText) {
-  BString text;
-  if (HEStringTable().GetString(table, index, &text, true, true))
-    return text;
+  // Sets no status: the caller's last status stays.
+  const int16_t status = BLastStringResStatus();
+  BString text = GetStringRes(table, index);
+  const bool found = BLastStringResStatus() == 0;
+  BSetLastStringResStatus(status);
+  if (found)
+    return BString(replace_escapes(text.String(), true, true).c_str());
   return BString(defaultText ? defaultText : "");
 }
 
@@ -314,4 +310,139 @@ void HEConsolePrintf(const char* format, ...) {
   while (length > 0 && isspace(static_cast<unsigned char>(buffer[length - 1])))
     --length;
   fprintf(stderr, "%.*s\n", static_cast<int>(length), buffer);
+}
+
+// Decimal separators.
+
+void HEStringTable::LocalToDotDecimal(BString* text) const {
+  if (!text || fSeparator == '.')
+    return;
+  std::string s = text->String();
+  for (char& c : s)
+    if (c == fSeparator)
+      c = '.';
+  *text = s.c_str();
+}
+
+void HEStringTable::LocalToDotDecimal(char* text) const {
+  if (text && fSeparator != '.')
+    if (char* p = strchr(text, fSeparator))
+      *p = '.';
+}
+
+void HEStringTable::DotToLocalDecimal(BString* text) const {
+  if (!text || fSeparator == '.')
+    return;
+  std::string s = text->String();
+  for (char& c : s)
+    if (c == '.')
+      c = fSeparator;
+  *text = s.c_str();
+}
+
+void HEStringTable::DotToLocalDecimal(char* text) const {
+  if (text && fSeparator != '.')
+    if (char* p = strchr(text, '.'))
+      *p = fSeparator;
+}
+
+namespace {
+
+// strtol's reading, narrowed to int32 with clamping.
+int32_t leading_number(const char* text) {
+  long value = strtol(text, nullptr, 10);
+  return static_cast<int32_t>(std::max<long>(INT32_MIN, std::min<long>(INT32_MAX, value)));
+}
+
+}  // namespace
+
+void HEStringTable::ParseTableIndex(const BString& text, int32_t* first, int32_t* second) {
+  if (!first || !second)
+    return;
+  const char* s = text.String();
+  const char* last = strrchr(s, ':');
+  *first = leading_number(s);
+  *second = leading_number(last ? last + 1 : s);
+}
+
+// Further forms of the string resources.
+
+int32_t GetStringResEx(char* dest, size_t destSize, int32_t table, int32_t index,
+                       bool expandNewlines, bool expandTabs) {
+  BString text;
+  bool found = gStringTable
+                   ? gStringTable->GetString(table, index, &text, expandNewlines, expandTabs)
+                   : false;
+  BSetLastStringResStatus(found ? 0 : -1);
+  if (found && dest && destSize > 0)
+    BTruncateUtf8(dest, text.String(), destSize);
+  return found ? 0 : -1;
+}
+
+unsigned char* CToPString(unsigned char* dest, const char* source) {
+  if (!dest)
+    return dest;
+  size_t length = source ? strnlen(source, 255) : 0;
+  // Moved from the last character to the first: the buffers may be the same.
+  if (length > 0)
+    memmove(dest + 1, source, length);
+  dest[0] = static_cast<unsigned char>(length);
+  return dest;
+}
+
+unsigned char* GetStringResAsPString(unsigned char* dest, size_t destSize, int32_t table,
+                                     int32_t index) {
+  if (!dest || destSize == 0)
+    return dest;
+  char* text = reinterpret_cast<char*>(dest);
+  char found[4096];
+  if (GetStringRes(found, sizeof found, table, index) == 0)
+    BTruncateUtf8(text, found, destSize);
+  // The text and its length byte must fit: keep room for the byte.
+  if (strnlen(text, destSize) >= destSize - 1)
+    text[destSize - 1 > 0 ? destSize - 2 : 0] = '\0';
+  return CToPString(dest, text);
+}
+
+int32_t GetStringResAsInt(int32_t table, int32_t index) {
+  char buffer[256] = "";  // a missing entry reads as 0
+  GetStringRes(buffer, sizeof buffer, table, index);
+  return static_cast<int32_t>(atoi(buffer));
+}
+
+namespace {
+
+char gLocaleSeparator = 0;  // 0: not fetched yet
+
+char locale_separator() {
+  if (gLocaleSeparator == 0) {
+    gLocaleSeparator = '.';
+    locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (locale) {
+      const char* radix = nl_langinfo_l(RADIXCHAR, locale);
+      if (radix && radix[0])
+        gLocaleSeparator = radix[0];
+      freelocale(locale);
+    }
+  }
+  return gLocaleSeparator;
+}
+
+}  // namespace
+
+void HESetLocaleDecimalSeparator(char separator) {
+  gLocaleSeparator = separator;
+}
+
+float ParseLocaleFloat(const char* text) {
+  char buffer[64];
+  snprintf(buffer, sizeof buffer, "%s", text ? text : "");
+  const char separator = locale_separator();
+  if (separator != '.')
+    for (char* p = buffer; *p; ++p)
+      if (*p == separator)
+        *p = '.';
+  // In the "C" locale, whatever the process locale is.
+  static locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  return static_cast<float>(c_locale ? strtod_l(buffer, nullptr, c_locale) : atof(buffer));
 }

@@ -19,7 +19,7 @@ public:
   // Larger language files are refused.
   static constexpr size_t kMaxFileSize = 64u << 20;
 
-  // A table without a file of its own: it answers from the process-wide string resources.
+  // An empty table: every look-up fails until a file is loaded.
   HEStringTable();
   // Loads the file; a missing or malformed file leaves the entries that were read.
   explicit HEStringTable(const char* path);
@@ -43,6 +43,19 @@ public:
   const char* LanguageName() const;
   size_t CountEntries() const { return fEntries.size(); }
 
+  // The table's decimal separator ("." as made) and the conversions to and from the point: the
+  // BString forms replace every occurrence, the buffer forms the first one only.
+  char DecimalSeparator() const { return fSeparator; }
+  void SetDecimalSeparator(char separator) { fSeparator = separator; }
+  void LocalToDotDecimal(BString* text) const;
+  void LocalToDotDecimal(char* text) const;
+  void DotToLocalDecimal(BString* text) const;
+  void DotToLocalDecimal(char* text) const;
+  // "1024:5" gives 1024 and 5: the number before the first ':' and after the last one (the
+  // whole text without one), read as strtol does (0 without digits). Nothing unless both are
+  // given.
+  static void ParseTableIndex(const BString& text, int32_t* first, int32_t* second);
+
 private:
   struct Key {
     int32_t table, index, language;
@@ -59,8 +72,8 @@ private:
   };
   friend struct LanguageReader;
 
-  bool fForward = false;
   int32_t fLanguage = kEnglish;
+  char fSeparator = '.';
   std::unordered_map<Key, std::string, KeyHash> fEntries;
 };
 
@@ -73,6 +86,25 @@ HEStringTable* HEGlobalStringTable();
 // Loads the process-wide table from "<contentFolder>/Runtime/ui/languages.xml" unless it exists,
 // selects English and answers it; GetStringRes answers from it from then on.
 HEStringTable* HEEnsureGlobalStringTable(const char* contentFolder);
+
+// The entry with the chosen escape expansions, cut at whole characters to destSize - 1 bytes;
+// the buffer is unchanged when the entry is missing. 0 found, -1 missing (also the status).
+int32_t GetStringResEx(char* dest, size_t destSize, int32_t table, int32_t index,
+                       bool expandNewlines, bool expandTabs);
+// Writes the length-prefixed form of source (at most 255 characters) into dest; they may be the
+// same buffer, which needs room for the length byte and the text.
+unsigned char* CToPString(unsigned char* dest, const char* source);
+// GetStringRes into the buffer, then its length-prefixed form; a missing entry converts the
+// buffer's previous text.
+unsigned char* GetStringResAsPString(unsigned char* dest, size_t destSize, int32_t table,
+                                     int32_t index);
+// The entry read as atoi reads (at most 255 characters); 0 when missing.
+int32_t GetStringResAsInt(int32_t table, int32_t index);
+// A number typed with the user's decimal separator (the locale's, fetched once; at most 63
+// characters are read).
+float ParseLocaleFloat(const char* text);
+// Sets the separator ParseLocaleFloat uses, as the locale would (0 fetches it again).
+void HESetLocaleDecimalSeparator(char separator);
 
 // Formats a message for the developer's console (standard error): cut to 4095 bytes, trailing
 // white space removed, a line end added.

@@ -154,5 +154,10 @@ TEST_CASE("The process table answers GetStringRes once loaded from the content f
   CHECK(GetStringRes(slot, sizeof slot, 1024, 99) == -1);
   CHECK(std::string(GetStringResOrDefault(1024, 5, "d").String()) == "Hip & Thigh");
   CHECK(std::string(GetStringResOrDefault(1024, 99, "d").String()) == "d");
+  char raw[32] = "";
+  CHECK(GetStringResEx(raw, sizeof raw, 1024, 7, false, false) == 0);
+  CHECK(std::string(raw) == "Line\\nTab\\tEnd");
+  CHECK(GetStringResEx(raw, sizeof raw, 1024, 99, true, true) == -1);
+  CHECK(std::string(raw) == "Line\\nTab\\tEnd");
   CHECK(system(("rm -rf '" + dir + "'").c_str()) == 0);
 }
