@@ -265,3 +265,11 @@ int32_t HESceneRefEnumerator::EndActor(HEActorRef* ref) {
     return EndLight(ref);
   return 0;
 }
+
+int32_t HEFindIkChainsRootRefEnumerator::BeginIkChainsRoot(HEIkChainsRootRef* root) {
+  if (!root || !root->FigureRef() || !root->FigureRef()->Figure() ||
+      root->FigureRef()->Figure() != fFigure)
+    return 0;
+  fResult = root;
+  return -1;
+}

@@ -110,6 +110,7 @@ public:
   explicit HEIkChainsRootRef(HEFigureRef* figureRef);
   ~HEIkChainsRootRef() override;
   const BDynamicArray<HEIkChainRef>& Chains() const { return fChains; }
+  HEFigureRef* FigureRef() const { return fFigureRef; }
   // Appends a chain reference with a display text; the root owns it.
   HEIkChainRef* AddChain(const char* displayText);
 
@@ -178,4 +179,17 @@ public:
 private:
   int32_t VisitActor(HEActorRef* ref, int32_t depth);
   int32_t VisitIk(HEFigureRef* figure);
+};
+
+// Finds the IK chains root reference of one figure: the walk stops (-1) at the first root whose
+// figure reference names the figure.
+class HEFindIkChainsRootRefEnumerator : public HESceneRefEnumerator {
+public:
+  explicit HEFindIkChainsRootRefEnumerator(const HESceneFigure* figure) : fFigure(figure) {}
+  int32_t BeginIkChainsRoot(HEIkChainsRootRef* root) override;
+  HEIkChainsRootRef* Result() const { return fResult; }
+
+private:
+  const HESceneFigure* fFigure;
+  HEIkChainsRootRef* fResult = nullptr;
 };

@@ -108,6 +108,15 @@ TEST_CASE("The reference walk visits figures, channels, chains and kinds in orde
   HESceneRefEnumerator plain;
   CHECK(plain.Enumerate(f.tree) == 0);
   CHECK(plain.Enumerate(nullptr) == -1);
+  // The IK chains root of a figure is found, and of another figure not.
+  HEFindIkChainsRootRefEnumerator find(f.figure);
+  CHECK(find.Enumerate(f.tree) == -1);
+  REQUIRE(find.Result());
+  CHECK(find.Result()->Chains().Count() == 1);
+  HESceneFigure other(&f.scene, nullptr);
+  HEFindIkChainsRootRefEnumerator none(&other);
+  CHECK(none.Enumerate(f.tree) == 0);
+  CHECK(none.Result() == nullptr);
 }
 
 TEST_CASE("A reference outlives its object by name; a scene without a universe has no root") {
