@@ -2,6 +2,7 @@
 
 #include "engine/scene/HEEngineState.h"
 #include "engine/scene/HEMovie.h"
+#include "engine/scene/HENameTags.h"
 #include "engine/scene/HERenderSettings.h"
 
 namespace {
@@ -307,4 +308,57 @@ void HEScene::SetWindowRect(int32_t top, int32_t left, int32_t bottom, int32_t r
 void HEScene::GetWindowRect(int32_t rect[4]) const {
   for (int i = 0; i < 4; ++i)
     rect[i] = fWindowRect[i];
+}
+
+// Name tags.
+
+void HEScene::FillFigureNameTag(const HESceneFigure* figure, HEFigureNameTag* tag) const {
+  if (!tag)
+    return;
+  tag->Clear();
+  if (!figure)
+    return;
+  tag->SetName(figure->InternalName().String());
+  tag->figureNumber = figure->Number();
+}
+
+void HEScene::FillActorNameTag(const HESceneActor* actor, HEActorNameTag* tag) const {
+  if (!tag)
+    return;
+  tag->Clear();
+  if (!actor)
+    return;
+  tag->SetName(actor->InternalName().String());
+  if (actor->Figure())
+    FillFigureNameTag(actor->Figure(), &tag->figure);
+}
+
+HESceneObjectNameTag* HEScene::MakeNameTag(const HESceneObject* object) const {
+  if (!object)
+    return nullptr;
+  if (object->IsKindOf(kFigureFamily)) {
+    auto* tag = new HEFigureNameTag;
+    FillFigureNameTag(static_cast<const HESceneFigure*>(object), tag);
+    return tag;
+  }
+  if (object->IsKindOf(kActor)) {
+    auto* tag = new HEActorNameTag;
+    FillActorNameTag(static_cast<const HESceneActor*>(object), tag);
+    return tag;
+  }
+  return nullptr;
+}
+
+HESceneFigure* HEScene::ResolveFigureNameTag(const HEFigureNameTag& tag) const {
+  return tag.Name().IsEmpty() ? nullptr : FindFigureByInternalName(tag.Name().String());
+}
+
+HESceneActor* HEScene::ResolveActorNameTag(const HEActorNameTag& tag) const {
+  if (tag.Name().IsEmpty())
+    return nullptr;
+  if (!tag.figure.Name().IsEmpty()) {
+    HESceneFigure* figure = ResolveFigureNameTag(tag.figure);
+    return figure ? FindIn(figure->Actors(), tag.Name().String(), false, false) : nullptr;
+  }
+  return FindActorByExactInternalName(tag.Name().String());
 }

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <memory>
 
+class HEActorNameTag;
+class HEFigureNameTag;
 class HEMovie;
+class HESceneObjectNameTag;
 class HERenderSettings;
 
 // A view port of the document window and the camera it shows.
@@ -71,6 +74,16 @@ public:
   HESceneActor* FindActorByExternalName(const char* name) const;
   HESceneFigure* FindFigureByInternalName(const char* name) const;
   HESceneFigure* FindFigureByExternalName(const char* name) const;
+
+  // Name tags. Filling clears the tag first and leaves it clear for a missing object.
+  void FillFigureNameTag(const HESceneFigure* figure, HEFigureNameTag* tag) const;
+  void FillActorNameTag(const HESceneActor* actor, HEActorNameTag* tag) const;
+  // A new tag for a figure or an actor (the caller owns it); none for other objects.
+  HESceneObjectNameTag* MakeNameTag(const HESceneObject* object) const;
+  // A figure by name in the figure list (the number is not used); none for an empty name.
+  HESceneFigure* ResolveFigureNameTag(const HEFigureNameTag& tag) const;
+  // An actor by internal name in its resolved figure, or in the scene without a figure tag.
+  HESceneActor* ResolveActorNameTag(const HEActorNameTag& tag) const;
 
   // Current objects and the recently selected actors.
   virtual void SetCurrentActor(HESceneActor* actor, int32_t ignored, bool remember);
