@@ -114,6 +114,22 @@ std::string repair_ampersands(const char* data, size_t size, Units units) {
   };
   std::string out;
   out.reserve(size + size / 16);
+  if (width == 1) {
+    // Whole runs up to each '&'.
+    size_t i = 0;
+    while (i < count) {
+      const void* amp = memchr(data + i, '&', count - i);
+      const size_t next = amp ? static_cast<size_t>(static_cast<const char*>(amp) - data) : count;
+      out.append(data + i, next - i);
+      if (next == count)
+        break;
+      out.push_back('&');
+      if (!is_reference(next))
+        out.append("amp;");
+      i = next + 1;
+    }
+    return out;
+  }
   for (size_t i = 0; i < count; ++i) {
     out.append(data + i * width, width);
     if (unit(i) == '&' && !is_reference(i)) {
@@ -193,6 +209,8 @@ bool HEStringTable::Load(const char* path) {
 bool HEStringTable::LoadText(const char* data, size_t size) {
   if (size > kMaxFileSize)
     return false;
+  // About one entry per 60 bytes of a language file: no rehashing on the way.
+  fEntries.reserve(fEntries.size() + size / 60);
   const Units units = detect_units(reinterpret_cast<const unsigned char*>(data), size);
   const std::string repaired = repair_ampersands(data, size, units);
   // Expat finds the encoding from the byte-order mark or the declaration (UTF-8 without

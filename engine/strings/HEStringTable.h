@@ -65,9 +65,11 @@ private:
   };
   struct KeyHash {
     size_t operator()(const Key& k) const {
-      return (static_cast<size_t>(static_cast<uint32_t>(k.table)) * 0x9E3779B97F4A7C15ull) ^
-             (static_cast<size_t>(static_cast<uint32_t>(k.index)) << 3) ^
-             static_cast<size_t>(k.language);
+      uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(k.table)) << 32) ^
+                   (static_cast<uint64_t>(static_cast<uint32_t>(k.index)) << 3) ^
+                   static_cast<uint64_t>(static_cast<uint32_t>(k.language));
+      h *= 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h ^ (h >> 29));
     }
   };
   friend struct LanguageReader;
