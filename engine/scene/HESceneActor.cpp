@@ -68,22 +68,23 @@ void HESceneFigure::RemoveActor(HESceneActor* actor) {
   }
 }
 
-HESceneActor* HESceneFigure::FindActorByInternalName(const char* name) const {
+HESceneActor* HESceneFigure::FindActorByBaseName(const char* name, bool display) const {
   if (!name)
     return nullptr;
-  for (int32_t i = 0; i < fActors.Count(); ++i)
-    if (HEBaseNamesEqual(fActors.ItemAt(i)->InternalName().String(), name))
-      return fActors.ItemAt(i);
+  for (int32_t i = 0; i < fActors.Count(); ++i) {
+    HESceneActor* actor = fActors.ItemAt(i);
+    if (HEBaseNamesEqual((display ? actor->DisplayName() : actor->InternalName()).String(), name))
+      return actor;
+  }
   return nullptr;
 }
 
+HESceneActor* HESceneFigure::FindActorByInternalName(const char* name) const {
+  return FindActorByBaseName(name, false);
+}
+
 HESceneActor* HESceneFigure::FindActorByExternalName(const char* name) const {
-  if (!name)
-    return nullptr;
-  for (int32_t i = 0; i < fActors.Count(); ++i)
-    if (HEBaseNamesEqual(fActors.ItemAt(i)->DisplayName().String(), name))
-      return fActors.ItemAt(i);
-  return nullptr;
+  return FindActorByBaseName(name, true);
 }
 
 void CollectDescendants(const HESceneActor* actor, BDynamicArray<HESceneActor>* list) {

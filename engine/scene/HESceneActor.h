@@ -61,6 +61,8 @@ public:
   void SetFigureFlags(uint32_t flags) { fFigureFlags = flags; }
 
 private:
+  HESceneActor* FindActorByBaseName(const char* name, bool display) const;
+
   BDynamicArray<HESceneActor> fActors;
   HESceneActor* fRootActor = nullptr;
   HESceneFigure* fConformTarget = nullptr;

@@ -236,34 +236,30 @@ int32_t HESceneRefEnumerator::VisitIk(HEFigureRef* figure) {
   return status ? status : EndIkChainsRoot(root);
 }
 
-int32_t HESceneRefEnumerator::BeginActor(HEActorRef* ref) {
+int32_t HESceneRefEnumerator::VisitByKind(HEActorRef* ref, bool begin) {
   const HESceneObject* object = ref->Object();
   if (!object)
     return 0;
-  if (object->IsKindOf(HESceneObject::kBodyPart))
-    return IsFigureRoot(ref) ? BeginRootBodyPart(ref) : BeginBodyPart(ref);
+  if (object->IsKindOf(HESceneObject::kBodyPart)) {
+    if (IsFigureRoot(ref))
+      return begin ? BeginRootBodyPart(ref) : EndRootBodyPart(ref);
+    return begin ? BeginBodyPart(ref) : EndBodyPart(ref);
+  }
   if (object->IsKindOf(HESceneObject::kPropFamily))
-    return BeginProp(ref);
+    return begin ? BeginProp(ref) : EndProp(ref);
   if (object->IsKindOf(HESceneObject::kCamera))
-    return BeginCamera(ref);
+    return begin ? BeginCamera(ref) : EndCamera(ref);
   if (object->IsKindOf(HESceneObject::kLight))
-    return BeginLight(ref);
+    return begin ? BeginLight(ref) : EndLight(ref);
   return 0;
 }
 
+int32_t HESceneRefEnumerator::BeginActor(HEActorRef* ref) {
+  return VisitByKind(ref, true);
+}
+
 int32_t HESceneRefEnumerator::EndActor(HEActorRef* ref) {
-  const HESceneObject* object = ref->Object();
-  if (!object)
-    return 0;
-  if (object->IsKindOf(HESceneObject::kBodyPart))
-    return IsFigureRoot(ref) ? EndRootBodyPart(ref) : EndBodyPart(ref);
-  if (object->IsKindOf(HESceneObject::kPropFamily))
-    return EndProp(ref);
-  if (object->IsKindOf(HESceneObject::kCamera))
-    return EndCamera(ref);
-  if (object->IsKindOf(HESceneObject::kLight))
-    return EndLight(ref);
-  return 0;
+  return VisitByKind(ref, false);
 }
 
 int32_t HEFindIkChainsRootRefEnumerator::BeginIkChainsRoot(HEIkChainsRootRef* root) {

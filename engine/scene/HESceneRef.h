@@ -179,6 +179,7 @@ public:
 private:
   int32_t VisitActor(HEActorRef* ref, int32_t depth);
   int32_t VisitIk(HEFigureRef* figure);
+  int32_t VisitByKind(HEActorRef* ref, bool begin);
 };
 
 // Finds the IK chains root reference of one figure: the walk stops (-1) at the first root whose
