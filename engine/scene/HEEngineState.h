@@ -19,7 +19,6 @@ struct HEEngineState {
   bool tracking = false;
   bool alwaysDrawBoxes = false;
   int32_t interactionMode = 0;
-  bool translateNames = true;
 };
 
 // The active record (a process default until the SDK installs one).

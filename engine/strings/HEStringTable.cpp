@@ -311,8 +311,8 @@ HEStringTable* HEEnsureGlobalStringTable(const char* contentFolder) {
     path += "Runtime/ui/languages.xml";
     gStringTable = std::make_unique<HEStringTable>(path.c_str());
     gStringTable->SetLanguage(HEStringTable::kEnglish);
-    SetStringResLookup(global_lookup);
   }
+  SetStringResLookup(global_lookup);
   return gStringTable.get();
 }
 

@@ -86,7 +86,8 @@ BString GetStringResOrDefault(int32_t table, int32_t index, const char* defaultT
 // The process-wide table: loaded once from the content folder's language file; null before.
 HEStringTable* HEGlobalStringTable();
 // Loads the process-wide table from "<contentFolder>/Runtime/ui/languages.xml" unless it exists,
-// selects English and answers it; GetStringRes answers from it from then on.
+// selects English and answers it; GetStringRes answers from it from then on (the look-up is
+// installed again on every call).
 HEStringTable* HEEnsureGlobalStringTable(const char* contentFolder);
 
 // The entry with the chosen escape expansions, cut at whole characters to destSize - 1 bytes;

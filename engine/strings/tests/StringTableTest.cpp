@@ -144,8 +144,12 @@ TEST_CASE("The process table answers GetStringRes once loaded from the content f
   const std::string dir = Scratch();
   REQUIRE(system(("mkdir -p '" + dir + "/Runtime/ui'").c_str()) == 0);
   Write(dir + "/Runtime/ui/languages.xml", kRows);
+  // The table is made once per process: when another test made it, the file is added to it.
+  const bool first = HEGlobalStringTable() == nullptr;
   HEStringTable* table = HEEnsureGlobalStringTable(dir.c_str());
   REQUIRE(table);
+  if (!first)
+    REQUIRE(table->Load((dir + "/Runtime/ui/languages.xml").c_str()));
   CHECK(HEEnsureGlobalStringTable("/elsewhere") == table);  // loaded once
   CHECK(std::string(GetStringRes(1024, 7).String()) == "Line\nTab\tEnd");
   char slot[8] = "x";
