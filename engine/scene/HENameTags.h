@@ -56,7 +56,9 @@ public:
     HESceneObjectNameTag::Clear();
     figure.Clear();
   }
-  bool Equals(const HEActorNameTag& o) const { return SameNameAndKind(o) && figure.Equals(o.figure); }
+  bool Equals(const HEActorNameTag& o) const {
+    return SameNameAndKind(o) && figure.Equals(o.figure);
+  }
   HEFigureNameTag figure;
 };
 
@@ -93,7 +95,9 @@ public:
     source.Clear();
   }
   // The owner channel only: the source and the operation kind are not compared.
-  bool Equals(const HEValueOpNameTag& o) const { return SameNameAndKind(o) && owner.Equals(o.owner); }
+  bool Equals(const HEValueOpNameTag& o) const {
+    return SameNameAndKind(o) && owner.Equals(o.owner);
+  }
   HEParmNameTag owner;
   HEParmNameTag source;
   HESceneObject::ID operationKind = 1;
@@ -148,7 +152,9 @@ public:
     HESceneObjectNameTag::Clear();
     node.Clear();
   }
-  bool Equals(const HETempestInputNameTag& o) const { return SameNameAndKind(o) && node.Equals(o.node); }
+  bool Equals(const HETempestInputNameTag& o) const {
+    return SameNameAndKind(o) && node.Equals(o.node);
+  }
   HETempestShaderNodeNameTag node;
 };
 
@@ -159,6 +165,8 @@ public:
     HESceneObjectNameTag::Clear();
     actor.Clear();
   }
-  bool Equals(const HEWeightMapNameTag& o) const { return SameNameAndKind(o) && actor.Equals(o.actor); }
+  bool Equals(const HEWeightMapNameTag& o) const {
+    return SameNameAndKind(o) && actor.Equals(o.actor);
+  }
   HEActorNameTag actor;
 };
