@@ -1,6 +1,9 @@
 #include "engine/scene/HEUniverse.h"
 
 #include "engine/strings/GetStringRes.h"
+#include "engine/strings/HELocalizedNames.h"
+#include "engine/strings/HENameTables.h"
+#include "engine/strings/HEStringTable.h"
 
 #include <catch2/catch.hpp>
 
@@ -21,6 +24,29 @@ std::string MakeScratch() {
 }
 
 }  // namespace
+
+// Runs first in this program: the process's string table is read by its first universe.
+TEST_CASE("A universe started on the content folder answers the engine's texts") {
+  REQUIRE(HEGlobalStringTable() == nullptr);
+  HEUniverse::SetContentRoot(KIVO_ENGINE_CONTENT);
+  {
+    HEUniverse universe("/opt/app");
+    CHECK(std::string(HEUniverse::ContentRoot().String()) == KIVO_ENGINE_CONTENT);
+    CHECK(std::string(GetStringRes(1024, 6).String()) == "Hip");
+    CHECK(std::string(GetStringResOrDefault(1026, 10, "x").String()) == "Universe");
+    LoadLocalizedNames();
+    BString name;
+    CHECK(InternalToDisplayName("UNIVERSE", &name));
+    CHECK(name == "Universe");
+    CHECK(DisplayToInternalName("Right Collar", &name));
+    CHECK(name == "rCollar");
+    HEStringTable* table = HEGlobalStringTable();
+    table->SetLanguage(HEStringTable::kGerman);
+    CHECK(std::string(GetStringRes(1024, 6).String()) == "Hüfte");
+    table->SetLanguage(HEStringTable::kEnglish);
+  }
+  HEClearLocalizedNames();
+}
 
 TEST_CASE("The universe constructed last is current until it goes") {
   REQUIRE(HEUniverse::Current() == nullptr);
