@@ -10,7 +10,7 @@
 #include "base/BHalvoPath.h"
 #include "engine/raster/BOffscreenBitmap.h"
 #include "engine/raster/CPB_Offscreen.h"
-#include "engine/materials/HEMovie.h"
+#include "engine/scene/HEMovie.h"
 #include "engine/materials/HENoMap.h"
 #include "engine/scene/HETempFolder.h"
 

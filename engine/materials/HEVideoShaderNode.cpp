@@ -4,7 +4,7 @@
 #include "engine/materials/HEVideoShaderMovie.h"
 
 #include "engine/strings/HEStringTable.h"
-#include "engine/materials/HEMovie.h"
+#include "engine/scene/HEMovie.h"
 #include "engine/materials/HENoMap.h"
 #include "engine/scene/HETempFolder.h"
 #include "engine/materials/HETextureHandler.h"

@@ -3,7 +3,7 @@
 #include "engine/materials/HEVideoShaderNode.h"
 #include "image/tests/ImageTestFiles.h"
 
-#include "engine/materials/HEMovie.h"
+#include "engine/scene/HEMovie.h"
 #include "engine/scene/HETempFolder.h"
 #include "engine/materials/HETextureHandler.h"
 

@@ -77,11 +77,14 @@ TEST_CASE("string table entries replace their escapes or fall back to the defaul
     return true;
   });
   HEStringTable strings;
+  const char rows[] = "<rows><row><major>300</major><minor>2</minor><item><language>English"
+                      "</language><content>Line\\nTab\\tEnd\\x</content></item></row></rows>";
+  REQUIRE(strings.LoadText(rows, sizeof rows - 1));
   BString text("untouched");
   CHECK(strings.GetString(300, 2, &text, true, false));
   CHECK(std::string(text.String()) == "Line\nTab\\tEnd\\x");
   CHECK_FALSE(strings.GetString(300, 3, &text, true, true));
-  CHECK(std::string(text.String()) == "Line\nTab\\tEnd\\x");
+  CHECK(text.IsEmpty());
   CHECK(std::string(GetStringResOrDefault(300, 2, "Quality").String()) == "Line\nTab\tEnd\\x");
   CHECK(std::string(GetStringResOrDefault(300, 9, "Quality").String()) == "Quality");
   SetStringResLookup(nullptr);

@@ -4,7 +4,7 @@
 #include "image/tests/TextureTestFiles.h"
 
 #include "engine/raster/BOffscreenBitmap.h"
-#include "engine/materials/HEMovie.h"
+#include "engine/scene/HEMovie.h"
 #include "engine/scene/HETempFolder.h"
 
 #include <catch2/catch.hpp>

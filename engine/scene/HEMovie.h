@@ -23,5 +23,7 @@ private:
   HEVideoShaderMovie* fBackground = nullptr;
 };
 
-// The movie settings of the current scene (one per process until scenes exist).
+// The timeline of the current scene; without one, a process-wide timeline with the defaults.
 HEMovie* HECurrentMovie();
+// Makes a scene's timeline current (none: no scene's).
+void HESetCurrentMovie(HEMovie* movie);

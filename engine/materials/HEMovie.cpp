@@ -1,6 +1,0 @@
-#include "engine/materials/HEMovie.h"
-
-HEMovie* HECurrentMovie() {
-  static HEMovie movie;
-  return &movie;
-}
