@@ -19,7 +19,8 @@ kivo_install_packages() {
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into $KIVO_BUILD (build/, or build-sanitize/ with KIVO_SANITIZE=1).
+# Configures and builds into $KIVO_BUILD (build/, or build-sanitize/ with KIVO_SANITIZE=1);
+# KIVO_BUILD_TARGET builds one target instead of all.
 kivo_build() {
   local sanitize=OFF
   KIVO_BUILD="${KIVO_BUILD_DIR:-$KIVO_ROOT/build}"
@@ -33,5 +34,6 @@ kivo_build() {
   export CCACHE_BASEDIR="$KIVO_ROOT"
   export CCACHE_NOHASHDIR=1
   cmake -S "$KIVO_ROOT" -B "$KIVO_BUILD" -G Ninja -DKIVO_SANITIZE=$sanitize ${KIVO_CMAKE_ARGS:-}
-  cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}"
+  cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}" \
+    ${KIVO_BUILD_TARGET:+--target "$KIVO_BUILD_TARGET"}
 }

@@ -1,0 +1,12 @@
+// PPMd variant I (zip method 98) decoding alone: the parameter word, then the range coder's bytes.
+#include "fuzz/CodecDrive.h"
+
+#include "archive/codecs/ppmd_streams.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kivo_fuzz::kMaxInput) return 0;
+  kivo_fuzz::MemoryInput source(data, size);
+  ppmdi::input decoder(&source);
+  kivo_fuzz::DrainDecoder(decoder);
+  return 0;
+}
