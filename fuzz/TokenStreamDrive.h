@@ -56,10 +56,11 @@ inline void DriveTokenStream(QK_IoStream& s, const uint8_t* plan, size_t planSiz
       case 18: s.SkipToChar('"'); break;
       case 19: s.ReadBytes(text, 7); break;
       case 20: s.CountLines(); break;
-      case 21:
+      case 21:  // a look-ahead, then the token read for real
         s.SavePosition();
         s.ReadToken(sizeof text, text);
         s.RestorePosition();
+        s.ReadToken(sizeof text, text);
         break;
     }
     if (s.Position() == before && !s.ReadChar(&c)) break;
