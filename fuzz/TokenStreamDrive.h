@@ -55,7 +55,7 @@ inline void DriveTokenStream(QK_IoStream& s, const uint8_t* plan, size_t planSiz
       case 17: s.SkipLine(); break;
       case 18: s.SkipToChar('"'); break;
       case 19: s.ReadBytes(text, 7); break;
-      case 20: s.CountLines(); break;
+      case 20: s.SkipToChar('\n'); break;
       case 21:  // a look-ahead, then the token read for real
         s.SavePosition();
         s.ReadToken(sizeof text, text);
@@ -65,6 +65,8 @@ inline void DriveTokenStream(QK_IoStream& s, const uint8_t* plan, size_t planSiz
     }
     if (s.Position() == before && !s.ReadChar(&c)) break;
   }
+  // Once, as an error report does: it counts from the start.
+  s.CountLines();
 }
 
 }  // namespace kivo_fuzz
