@@ -166,24 +166,19 @@ std::string WideXml(int64_t count) {
   return text + "</r>";
 }
 
-void XmlBuildDeep(benchmark::State& state) {
-  const std::string text = NestedXml(state.range(0));
+// Parses the text into a new tree per iteration (built and torn down).
+void ParseEach(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     CXML_Tree tree;
     benchmark::DoNotOptimize(tree.ParseBuffer(text.data(), static_cast<uint32_t>(text.size()), "d", 0));
   }
   state.SetComplexityN(state.range(0));
 }
+
+void XmlBuildDeep(benchmark::State& state) { ParseEach(state, NestedXml(state.range(0))); }
 KIVO_COMPLEXITY(XmlBuildDeep, "N", 1 << 6, 1 << 13);
 
-void XmlBuildWide(benchmark::State& state) {
-  const std::string text = WideXml(state.range(0));
-  for (auto _ : state) {
-    CXML_Tree tree;
-    benchmark::DoNotOptimize(tree.ParseBuffer(text.data(), static_cast<uint32_t>(text.size()), "d", 0));
-  }
-  state.SetComplexityN(state.range(0));
-}
+void XmlBuildWide(benchmark::State& state) { ParseEach(state, WideXml(state.range(0))); }
 KIVO_COMPLEXITY(XmlBuildWide, "N", 1 << 8, 1 << 14);
 
 // The teardown alone of a tree n levels deep.

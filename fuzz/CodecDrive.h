@@ -57,4 +57,14 @@ inline void DrainDecoder(nio::input& decoder) {
   }
 }
 
+// The whole of a codec target: the decoder of that type over the input, read to its end.
+template <class Decoder, class... Args>
+int Decode(const uint8_t* data, size_t size, Args... args) {
+  if (size > kMaxInput) return 0;
+  MemoryInput source(data, size);
+  Decoder decoder(&source, args...);
+  DrainDecoder(decoder);
+  return 0;
+}
+
 }  // namespace kivo_fuzz

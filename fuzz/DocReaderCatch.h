@@ -1,14 +1,15 @@
 #pragma once
-// Runs one read of the JSON reader; the reader's documented exceptions end only that read.
+// Runs the reads of one text, as a document load does: the reader's first exception ends them
+// all (the reader is not used after it throws). False when one was thrown.
 
 #include "document/io/KivoDocReader.h"
 
 namespace kivo_fuzz {
 
 template <class F>
-bool TryRead(F&& read) {
+bool ReadWhole(F&& reads) {
   try {
-    read();
+    reads();
     return true;
   } catch (const QK_DocumentReader::MissingParameter&) {
   } catch (const QK_DocumentReader::TypeMismatch&) {

@@ -4,9 +4,5 @@
 #include "archive/codecs/ppmd_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kivo_fuzz::kMaxInput) return 0;
-  kivo_fuzz::MemoryInput source(data, size);
-  ppmdi::input decoder(&source);
-  kivo_fuzz::DrainDecoder(decoder);
-  return 0;
+  return kivo_fuzz::Decode<ppmdi::input>(data, size);
 }

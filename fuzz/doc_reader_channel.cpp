@@ -1,9 +1,8 @@
 // A JSON channel object through KivoDocReader, in file mode or memory mode, by every channel kind,
 // then evaluated. Byte 0 picks the kind and the mode; the rest is the JSON text.
 #include "fuzz/ChannelDrive.h"
+#include "fuzz/DocReaderCatch.h"
 #include "fuzz/FuzzSupport.h"
-
-#include "document/io/KivoDocReader.h"
 
 #include <memory>
 
@@ -13,15 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KivoDocReader reader(SourceRootSet(), fileMode ? "/nonexistent/fuzz.kivoproj" : nullptr);
   if (!reader.Parse(reinterpret_cast<const char*>(data + 1), size - 1, nullptr)) return 0;
   std::unique_ptr<AnimChannel> ch(AnimChannel::NewChannel(kivo_fuzz::ChannelKind(data[0] & 0x7F)));
-  try {
-    ch->ReadJSON(reader, true, false);
-  } catch (const QK_DocumentReader::MissingParameter&) {
-    return 0;
-  } catch (const QK_DocumentReader::TypeMismatch&) {
-    return 0;
-  } catch (const QK_DocumentReader::BadHeader&) {
-    return 0;
-  }
-  kivo_fuzz::EvaluateChannel(*ch);
+  if (kivo_fuzz::ReadWhole([&] { ch->ReadJSON(reader, true, false); }))
+    kivo_fuzz::EvaluateChannel(*ch);
   return 0;
 }

@@ -1,5 +1,5 @@
 // JSON objects read into messages through KivoDocReader (nested objects become sub-messages):
-// every object member of the top object is read as a message.
+// every object member of the top object is read as a message, until the reader throws.
 #include "fuzz/DocReaderCatch.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> names;
   for (auto m = top.MemberBegin(); m != top.MemberEnd(); ++m)
     names.emplace_back(m->name.GetString(), m->name.GetStringLength());
-  for (const std::string& name : names) {
-    QK_Message message;
-    kivo_fuzz::TryRead([&] { reader.ReadMessage(name.c_str(), &message); });
-  }
+  kivo_fuzz::ReadWhole([&] {
+    for (const std::string& name : names) {
+      QK_Message message;
+      reader.ReadMessage(name.c_str(), &message);
+    }
+  });
   return 0;
 }
