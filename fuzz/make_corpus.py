@@ -105,6 +105,7 @@ def xml_and_files():
     put("xml_tree", "latin1.xml", b"\x01<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9</a>")
     put("xml_tree", "cp1252.xml", b"\x00<a attr=\"\x80\x99\">bad \xe9 utf8</a>")
     put("xml_tree", "broken.xml", b"\x00<a><b></a>")
+    put("xml_tree", "file-utf16.xml", b"\x02" + '<?xml version="1.0" encoding="UTF-16"?><a b="\u00e9"/>'.encode("utf-16"))
     plain = b"first line\nsecond 12 -3.5e2\r\n\"quoted word\" \\\ncontinued\n"
     put("gzip_bzfile", "plain.txt", plain)
     put("gzip_bzfile", "one.gz", gzip.compress(plain * 10, mtime=0))
