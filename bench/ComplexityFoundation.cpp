@@ -210,6 +210,6 @@ void XmlAttributeEscape(benchmark::State& state) {
   unlink(path.c_str());
   state.SetComplexityN(state.range(0));
 }
-KIVO_COMPLEXITY(XmlAttributeEscape, "N", 1 << 10, 1 << 16);
+KIVO_COMPLEXITY(XmlAttributeEscape, "N", 1 << 12, 1 << 20);
 
 }  // namespace

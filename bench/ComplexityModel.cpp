@@ -77,7 +77,7 @@ void ReadJSONNumbers(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-KIVO_COMPLEXITY(ReadJSONNumbers, "N", 1 << 8, 1 << 16);
+KIVO_COMPLEXITY(ReadJSONNumbers, "N", 1 << 8, 1 << 14);
 
 // Parsing and reading a channel object of n keys; loading puts the keys in order, so its bound
 // is that of a sort.

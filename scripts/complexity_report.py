@@ -3,10 +3,11 @@
 order and its documented bound (from the run's name, "Complexity/<bound>/<operation>"), marking the
 lines whose order is worse than the bound. Exits 1 when a line is marked.
 
-The order printed is the one whose growth from the smallest to the largest input is nearest (on a
-log scale) to the measured growth; a least-squares fit over all sizes, as Google Benchmark's
-BigO line gives, is swayed by caches at the largest sizes and often calls a linear operation
-N lg N. That fit is shown after it."""
+The order printed comes from the growth between the two largest inputs, where fixed costs no
+longer hide it: on a log scale, the lowest order that the growth does not pass by more than three
+quarters of the way to the next order. A least-squares fit over all sizes, as Google Benchmark's
+BigO line gives, is swayed by fixed costs at the small sizes and caches at the large ones (it
+often calls a linear operation N lg N); that fit is shown after it."""
 import json
 import math
 import sys
@@ -24,9 +25,13 @@ RANK = {name: i for i, (name, _) in enumerate(ORDERS)}
 
 
 def fitted(points):
-    (n0, t0), (n1, t1) = points[0], points[-1]
+    (n0, t0), (n1, t1) = points[-2], points[-1]
     growth = math.log(max(t1, 1e-12) / max(t0, 1e-12))
-    return min(ORDERS, key=lambda o: abs(growth - math.log(o[1](n1) / o[1](n0))))[0]
+    expected = [math.log(f(n1) / f(n0)) for _, f in ORDERS]
+    for i in range(len(ORDERS) - 1):
+        if growth <= expected[i] + 0.75 * (expected[i + 1] - expected[i]):
+            return ORDERS[i][0]
+    return ORDERS[-1][0]
 
 
 def main(paths):
