@@ -171,6 +171,30 @@ def archives():
 EXTENSIONS = ["png", "jpg", "bmp", "tga", "tif", "gif", "psd", "hdr", "exr", "pfm", "ppm", "xpm", "ico", "dds"]
 
 
+def exr(width, height):
+    """A scanline OpenEXR file without compression: half B, G, R channels (written by hand; the
+    image tools here cannot write OpenEXR)."""
+    def attr(name, kind, data):
+        return name.encode() + b"\0" + kind.encode() + b"\0" + struct.pack("<i", len(data)) + data
+    channels = b"".join(c + b"\0" + struct.pack("<iB3xii", 1, 0, 1, 1) for c in (b"B", b"G", b"R")) + b"\0"
+    window = struct.pack("<iiii", 0, 0, width - 1, height - 1)
+    header = (b"\x76\x2f\x31\x01" + struct.pack("<i", 2) + attr("channels", "chlist", channels)
+              + attr("compression", "compression", b"\0") + attr("dataWindow", "box2i", window)
+              + attr("displayWindow", "box2i", window) + attr("lineOrder", "lineOrder", b"\0")
+              + attr("pixelAspectRatio", "float", struct.pack("<f", 1.0))
+              + attr("screenWindowCenter", "v2f", struct.pack("<ff", 0, 0))
+              + attr("screenWindowWidth", "float", struct.pack("<f", 1.0)) + b"\0")
+    lines = []
+    for y in range(height):
+        data = b"".join(struct.pack("<e", 0.25 * (x + y + c)) for c in range(3) for x in range(width))
+        lines.append(struct.pack("<ii", y, len(data)) + data)
+    offset, table = len(header) + 8 * height, b""
+    for line in lines:
+        table += struct.pack("<Q", offset)
+        offset += len(line)
+    return header + table + b"".join(lines)
+
+
 def images():
     with tempfile.TemporaryDirectory() as tmp:
         for ext in EXTENSIONS:
@@ -186,6 +210,7 @@ def images():
                 put("image_registry", ext + "." + ext, bytes([EXTENSIONS.index(ext)]) + data)
             if ext == "hdr":
                 put("rgbe_header", "magick.hdr", data)
+    put("image_registry", "exr.exr", bytes([EXTENSIONS.index("exr")]) + exr(3, 2))
     put("rgbe_header", "flat.hdr", b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=1.0\n\n-Y 2 +X 3\n"
         + bytes([128, 64, 32, 129]) * 6)
     put("rgbe_header", "rle.hdr", b"#?RGBE\nGAMMA=2.2\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n"
