@@ -25,7 +25,8 @@ def main(out):
           b"\x00" + b'{"actions":[{"name":"a","pose":' * DEPTH + b"{}" + b"}]}" * DEPTH)
     write(out, "channel_legacy", "deep-actions.txt",
           b"\x00\x08" + b'[\nkeys 0\nactions 1\n"a"\n' * DEPTH + b"[\nkeys 0\n]\n" + b"]\n" * DEPTH)
-    keys = b"".join(b"%d 3 0 -1 1 0 0 0 1\n" % (2 * i) for i in range(150_000))
+    # Each key cycles one frame back, into the segment of the key before it.
+    keys = b"".join(b"%d 5 1 -1 1 0 0 0 1\n" % (2 * i) for i in range(150_000))
     write(out, "channel_legacy", "cycle-chain.txt", b"\x00\x08[\nref false\nkeys 150000\n" + keys + b"]\n")
     # Token streams: a million nested quotes and brackets are plain tokens.
     write(out, "token_stream_memory", "deep-brackets.txt", b"\x09\x05" + b"[" * DEPTH)
