@@ -3,9 +3,9 @@
 order and its documented bound (from the run's name, "Complexity/<bound>/<operation>"), marking the
 lines whose order is worse than the bound. Exits 1 when a line is marked.
 
-The order printed comes from the growth between the two largest inputs, where fixed costs no
-longer hide it: on a log scale, the lowest order that the growth does not pass by more than three
-quarters of the way to the next order. A least-squares fit over all sizes, as Google Benchmark's
+The order printed comes from the growth from the second smallest input to the largest (the
+smallest is left out, as fixed costs hide the growth there): on a log scale, the lowest order that
+the growth does not pass by more than three quarters of the way to the next order. A least-squares fit over all sizes, as Google Benchmark's
 BigO line gives, is swayed by fixed costs at the small sizes and caches at the large ones (it
 often calls a linear operation N lg N); that fit is shown after it."""
 import json
@@ -25,7 +25,7 @@ RANK = {name: i for i, (name, _) in enumerate(ORDERS)}
 
 
 def fitted(points):
-    (n0, t0), (n1, t1) = points[-2], points[-1]
+    (n0, t0), (n1, t1) = points[1 if len(points) > 2 else 0], points[-1]
     growth = math.log(max(t1, 1e-12) / max(t0, 1e-12))
     expected = [math.log(f(n1) / f(n0)) for _, f in ORDERS]
     for i in range(len(ORDERS) - 1):
