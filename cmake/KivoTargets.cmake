@@ -28,8 +28,9 @@ function(kivo_target_defaults target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-psabi>)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  # GCC's "undefined" leaves out float-cast-overflow (a NaN or out-of-range value cast to an
+  # integer); clang's includes it.
   if(KIVO_SANITIZE)
-    # GCC's "undefined" leaves out the check of float-to-integer casts that do not fit.
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow
       -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow)
@@ -37,6 +38,14 @@ function(kivo_target_defaults target)
   if(KIVO_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+  # The fuzz build instruments every target for coverage; the fuzz programs add libFuzzer's main.
+  # Pointer overflow stays recoverable so that fuzz/ubsan.supp can pass over RapidJSON's own
+  # arithmetic on its empty stack; every other report ends the run.
+  if(KIVO_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined -fsanitize-recover=pointer-overflow)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
 
@@ -85,7 +94,7 @@ function(kivo_add_module name)
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}")
   endif()
-  if(KIVO_SANITIZE)
+  if(KIVO_SANITIZE OR KIVO_FUZZ)
     # The vptr check makes a module refer to the type info of classes it shares with the program
     # that loads it, which a program does not export; such a module would not load.
     target_compile_options(${name} PRIVATE -fno-sanitize=vptr)

@@ -7,7 +7,8 @@
 #include <string>
 
 inline std::string fuzz_scratch_file(const char* extension, const uint8_t* data, size_t size) {
-  static std::string base = "/tmp/kivo_fuzz_" + std::to_string(getpid());
+  // In the working folder: each target runs in a folder of its own.
+  static std::string base = "kivo_fuzz_" + std::to_string(getpid());
   std::string path = base + extension;
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);

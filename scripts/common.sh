@@ -20,7 +20,7 @@ kivo_install_packages() {
 }
 
 # Configures and builds into $KIVO_BUILD (build/, build-sanitize/ with KIVO_SANITIZE=1, or
-# build-tsan/ with KIVO_SANITIZE=thread).
+# build-tsan/ with KIVO_SANITIZE=thread); KIVO_BUILD_TARGET builds one target instead of all.
 kivo_build() {
   local sanitize=OFF tsan=OFF
   KIVO_BUILD="${KIVO_BUILD_DIR:-$KIVO_ROOT/build}"
@@ -37,5 +37,6 @@ kivo_build() {
   export CCACHE_BASEDIR="$KIVO_ROOT"
   export CCACHE_NOHASHDIR=1
   cmake -S "$KIVO_ROOT" -B "$KIVO_BUILD" -G Ninja -DKIVO_SANITIZE=$sanitize -DKIVO_TSAN=$tsan ${KIVO_CMAKE_ARGS:-}
-  cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}"
+  cmake --build "$KIVO_BUILD" --parallel "${KIVO_JOBS:-$(nproc)}" \
+    ${KIVO_BUILD_TARGET:+--target "$KIVO_BUILD_TARGET"}
 }
