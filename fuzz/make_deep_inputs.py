@@ -29,6 +29,10 @@ def main(out):
     keys = b"".join(b"%d 5 1 -1 1 0 0 0 1\n" % (2 * i) for i in range(150_000))
     write(out, "channel_legacy", "cycle-chain.txt", b"\x00\x08[\nref false\nkeys 150000\n" + keys + b"]\n")
     # Token streams: a million nested quotes and brackets are plain tokens.
+    write(out, "doc_reader_message", "deep-message.json",
+          b'{"m":' + b'{"a":' * DEPTH + b"1" + b"}" * (DEPTH + 1))
+    write(out, "xml_tree", "deep-open.xml", b"\x00" + b"<a>" * DEPTH)
+    write(out, "xml_tree", "deep-closed.xml", b"\x00" + b"<a>" * DEPTH + b"</a>" * DEPTH)
     write(out, "token_stream_memory", "deep-brackets.txt", b"\x09\x05" + b"[" * DEPTH)
     write(out, "token_stream_file", "deep-brackets.txt", b"\x09\x05" + b"[" * DEPTH)
     # UTF-8: a million characters of every length.
