@@ -7,13 +7,21 @@
 #include <memory>
 
 #include "engine/raster/platform/SoftGdi.h"
+#include "engine/raster/platform/SoftText.h"
 
-class CPB_DrawInitPen {
+// Holds one object selected into a context: puts the previous one back and deletes its own
+// (stock objects are kept) when it goes. Valid when it has a context (or, for a font that
+// fell back to the system font, always).
+class CPB_DrawSelected {
  public:
-  CPB_DrawInitPen(SoftDC* dc, int32_t style, int32_t width, uint32_t colour);
-  virtual ~CPB_DrawInitPen();
+  virtual ~CPB_DrawSelected();
+  CPB_DrawSelected(const CPB_DrawSelected&) = delete;
+  CPB_DrawSelected& operator=(const CPB_DrawSelected&) = delete;
   bool IsValid() const { return valid; }
   SoftGdiObject* GetHandle() const { return object; }
+
+ protected:
+  CPB_DrawSelected(SoftDC* dc, SoftGdiObject* object, bool select);
 
  private:
   bool valid = false;
@@ -22,18 +30,16 @@ class CPB_DrawInitPen {
   SoftGdiObject* previous = nullptr;
 };
 
-class CPB_DrawInitBrush {
+// Dashed for style 1, dotted for 2, else solid; the stock black pen when it cannot be made.
+class CPB_DrawInitPen : public CPB_DrawSelected {
+ public:
+  CPB_DrawInitPen(SoftDC* dc, int32_t style, int32_t width, uint32_t colour);
+};
+
+// A solid brush; the stock black brush when it cannot be made.
+class CPB_DrawInitBrush : public CPB_DrawSelected {
  public:
   CPB_DrawInitBrush(SoftDC* dc, uint32_t colour);
-  virtual ~CPB_DrawInitBrush();
-  bool IsValid() const { return valid; }
-  SoftGdiObject* GetHandle() const { return object; }
-
- private:
-  bool valid = false;
-  SoftDC* dc;
-  SoftGdiObject* object;
-  SoftGdiObject* previous = nullptr;
 };
 
 // Mode 0: the rectangle becomes the clip; 1: the rectangle less the old clip; 2: the old clip
@@ -49,6 +55,19 @@ class CPB_DrawInitClip {
   bool valid = false;
   SoftDC* dc = nullptr;
   std::unique_ptr<SoftRegion> saved;  // the clip before, null when there was none
+};
+
+// Makes the font (size in points at the context's resolution, boldness 0..1, escapement in
+// degrees) and selects it; a font that cannot be made falls back to the system font, not
+// selected.
+class CPB_DrawInitFont : public CPB_DrawSelected {
+ public:
+  CPB_DrawInitFont(SoftDC* dc, const char* name, int32_t size, float boldness, int32_t width,
+                   int32_t escapement, bool italic, bool underline, bool strikeout);
+
+ private:
+  CPB_DrawInitFont(SoftDC* dc, SoftGdiObject* made)
+      : CPB_DrawSelected(dc, made ? made : CPB_SystemFont(), made != nullptr) {}
 };
 
 class CPB_Draw {
@@ -83,6 +102,19 @@ class CPB_Draw {
   bool LineTo(int32_t x, int32_t y);
   bool Polyline(const CPB_Point* points, int32_t count);
 
+  bool SetFont(const char* name, int32_t size, float boldness, int32_t width, int32_t escapement,
+               bool italic, bool underline, bool strikeout, int32_t charset);
+  // 0 "Arial", 1 "Helvetica", 2 "Courier", 3 "Times"; other indices take "Arial".
+  bool SetStandardFont(int32_t index, int32_t size, float boldness, int32_t width,
+                       int32_t escapement, bool italic, bool underline, bool strikeout);
+  // One line of UTF-8 text in rect by the alignment and fit settings; false for null text,
+  // failed measurement or no character fitting. Empty text: true, nothing drawn.
+  bool DrawTextInRect(const CPB_Rect* rect, const char* text);
+  // At the rectangle's top-left corner by the alignment, clipped to it; 0 for empty text.
+  int32_t DrawTextAt(const CPB_Rect* rect, const char16_t* text);
+  int32_t TextHeight(const char* text);
+  int32_t TextWidth(const char* text);
+
  private:
   uint32_t Colour() const { return CPB_RGB(red, green, blue); }
   void ReplacePen();
@@ -101,8 +133,16 @@ class CPB_Draw {
   std::unique_ptr<CPB_DrawInitBrush> brush;
   std::unique_ptr<CPB_DrawInitPen> pen;
   std::unique_ptr<CPB_DrawInitClip> clip;
+  std::unique_ptr<CPB_DrawInitFont> font;
 };
 
 // StretchBlt with a plain copy between two contexts.
 bool CPB_StretchCopy(SoftDC* dstDC, const CPB_Rect* dstRect, const SoftDC* srcDC,
                      const CPB_Rect* srcRect);
+
+// A new UTF-16 copy of UTF-8 text, freed by the caller with delete[]; null for null text or a
+// failed conversion.
+char16_t* CPB_Utf8ToWide(const char* text);
+// The process-wide choice of the smoothed text path: whole texts trimmed with an ellipsis in
+// place of the characters that fit. Off unless set.
+void CPB_SetUseGdiPlusText(bool flag);

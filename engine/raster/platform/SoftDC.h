@@ -48,6 +48,7 @@ struct SoftDC {
 
 // Writes 0xAARRGGBB into a 16- (5-5-5), 24- or 32-bit pixel.
 void CPB_WritePixelArgb(uint8_t* pixel, int32_t depth, uint32_t argb);
+uint32_t CPB_ReadPixelArgb(const uint8_t* pixel, int32_t depth);
 
 // Row stride of a DIB: rows padded to 4 bytes.
 inline int32_t CPB_DibRowBytes(int32_t width, int32_t depth) {

@@ -2,6 +2,7 @@
 // state put back when it goes.
 #include <catch2/catch.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -142,4 +143,70 @@ TEST_CASE("clips combine with the context's clip and are put back", "[raster]") 
     CHECK(c.dc.clip[0].right == 8);
   }
   CHECK_FALSE(c.dc.clipped);
+}
+
+namespace {
+
+// Columns holding any pixel other than the background, over the whole canvas.
+std::vector<bool> inked_columns(const Canvas& c) {
+  std::vector<bool> cols(16, false);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) cols[x] = cols[x] || c.At(x, y) != '.';
+  return cols;
+}
+
+}  // namespace
+
+TEST_CASE("text is measured and drawn in the colour, aligned and fitted", "[raster]") {
+  Canvas c;
+  {
+    CPB_Draw draw(&c.dc);
+    REQUIRE(draw.SetStandardFont(0, 9, 0.0f, 0, 0, false, false, false));
+    CHECK(c.dc.font != nullptr);
+    CHECK(draw.TextHeight("Hg") > 8);
+    CHECK(draw.TextWidth("WWWW") > draw.TextWidth("ii"));
+    CHECK(draw.TextWidth(nullptr) == 0);
+    draw.SetColor(255, 0, 0);
+    const CPB_Rect box{0, 0, 16, 16};
+    CHECK_FALSE(draw.DrawTextInRect(&box, nullptr));
+    CHECK(draw.DrawTextInRect(&box, ""));
+    CHECK(c.Count('.') == 256);
+    const CPB_Rect none{4, 0, 4, 16};
+    CHECK_FALSE(draw.DrawTextInRect(&none, "W"));  // no character fits
+    REQUIRE(draw.SetStandardFont(0, 20, 0.0f, 0, 0, false, false, false));
+    REQUIRE(draw.DrawTextInRect(&box, "I"));
+    CHECK(c.Count('R') > 0);  // solid stem pixels in the text colour
+  }
+  CHECK(c.dc.font == nullptr);  // the system font is back
+
+  // Right-aligned text is clipped to its rectangle, unless the font is italic: then the slant
+  // may overhang the right edge.
+  for (const bool italic : {false, true}) {
+    Canvas t;
+    CPB_Draw draw(&t.dc);
+    REQUIRE(draw.SetFont("DejaVu Sans", 14, 0.0f, 0, 0, italic, false, false, 0));
+    draw.SetTextAlign(2);
+    const CPB_Rect left{0, 0, 10, 16};
+    REQUIRE(draw.DrawTextInRect(&left, "f"));
+    const std::vector<bool> cols = inked_columns(t);
+    CHECK((std::count(cols.begin() + 10, cols.end(), true) > 0) == italic);
+  }
+
+  // Centred at a point: ink on both sides of it; empty text draws nothing.
+  Canvas a;
+  CPB_Draw at(&a.dc);
+  at.SetTextAlign(1);
+  const CPB_Rect clipBox{8, 0, 16, 16};
+  const CPB_Rect wide{8, 0, 16, 16};
+  CHECK(at.DrawTextAt(&clipBox, u"") == 0);
+  CHECK(at.DrawTextAt(&wide, u"WW") == 1);
+  const std::vector<bool> cols = inked_columns(a);
+  CHECK(std::count(cols.begin(), cols.begin() + 8, true) == 0);  // clipped to the rectangle
+  CHECK(std::count(cols.begin() + 8, cols.end(), true) > 0);
+
+  char16_t* w = CPB_Utf8ToWide("h\xC3\xA9");
+  REQUIRE(w != nullptr);
+  CHECK((w[0] == u'h' && w[1] == 0xE9 && w[2] == 0));
+  delete[] w;
+  CHECK(CPB_Utf8ToWide(nullptr) == nullptr);
 }
