@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/raster/platform/CPB_Utilities.h"
 
@@ -173,23 +174,42 @@ bool CPB_MoveToEx(SoftDC* dc, int32_t x, int32_t y, CPB_Point* previous) {
 bool CPB_LineTo(SoftDC* dc, int32_t x, int32_t y) {
   if (!dc) return false;
   const SoftPen& pen = pen_of(dc);
-  int32_t cx = dc->position.x, cy = dc->position.y;
+  const int64_t x0 = dc->position.x, y0 = dc->position.y;
   dc->position = CPB_Point{x, y};
   if (pen.style == kCPB_PS_NULL) return true;
   // Dashes and dots apply to one-pixel pens only; wider pens draw solid squares.
   const int32_t on = pen.style == kCPB_PS_DASH ? 18 : 3, period = pen.style == kCPB_PS_DASH ? 24 : 6;
   const bool styled = pen.width == 1 && pen.style != kCPB_PS_SOLID;
-  const int32_t dx = std::abs(x - cx), dy = -std::abs(y - cy);
-  const int32_t sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
-  int64_t err = static_cast<int64_t>(dx) + dy;
-  const int32_t lo = -(pen.width - 1) / 2, hi = pen.width / 2;
-  for (int32_t step = 0; cx != x || cy != y; ++step) {
-    if (!styled || step % period < on)
-      for (int32_t oy = lo; oy <= hi; ++oy)
-        for (int32_t ox = lo; ox <= hi; ++ox) CPB_SoftPaint(dc, cx + ox, cy + oy, pen.colour);
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) { err += dy; cx += sx; }
-    if (e2 <= dx) { err += dx; cy += sy; }
+  const int64_t dx = x - x0, dy = y - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t n = std::max(std::llabs(dx), std::llabs(dy));  // the end point is left out
+  const int64_t lo = -(pen.width - 1) / 2, hi = pen.width / 2;
+  const int64_t width = dc->pixels.width, height = dc->pixels.height;
+  // Only the steps whose major coordinate can reach the pixels are walked, so a far-off line
+  // costs no more than one across the context.
+  const int64_t major0 = xMajor ? x0 : y0, majorSize = xMajor ? width : height;
+  const int64_t dir = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  int64_t first = 0, last = n;  // steps [first, last)
+  if (n > 0) {
+    const int64_t a = (-hi - major0) * dir, b = (majorSize - lo - major0) * dir;
+    first = std::max<int64_t>(0, std::min(a, b));
+    last = std::min<int64_t>(n, std::max(a, b) + 1);
+  }
+  // num / den to the nearest, in 128 bits: a step times a span can pass 63 bits.
+  __extension__ typedef __int128 wide;
+  const auto round_div = [](wide num, int64_t den) {
+    return static_cast<int64_t>(num >= 0 ? (2 * num + den) / (2 * wide(den))
+                                         : -((-2 * num + den) / (2 * wide(den))));
+  };
+  for (int64_t i = first; i < last; ++i) {
+    if (styled && i % period >= on) continue;
+    const int64_t px = xMajor ? x0 + dir * i : x0 + round_div(wide(i) * dx, n);
+    const int64_t py = xMajor ? y0 + round_div(wide(i) * dy, n) : y0 + dir * i;
+    const int64_t ya = std::max<int64_t>(py + lo, 0), yb = std::min<int64_t>(py + hi, height - 1);
+    const int64_t xa = std::max<int64_t>(px + lo, 0), xb = std::min<int64_t>(px + hi, width - 1);
+    for (int64_t yy = ya; yy <= yb; ++yy)
+      for (int64_t xx = xa; xx <= xb; ++xx)
+        CPB_SoftPaint(dc, static_cast<int32_t>(xx), static_cast<int32_t>(yy), pen.colour);
   }
   return true;
 }

@@ -210,3 +210,17 @@ TEST_CASE("text is measured and drawn in the colour, aligned and fitted", "[rast
   delete[] w;
   CHECK(CPB_Utf8ToWide(nullptr) == nullptr);
 }
+
+TEST_CASE("lines far outside the context and huge pens stay cheap and clipped", "[raster]") {
+  Canvas c;
+  CPB_Draw draw(&c.dc);
+  draw.SetColor(255, 0, 0);
+  draw.MoveTo(-2000000000, 4);
+  REQUIRE(draw.LineTo(2000000000, 4));  // across: one row, walked only where it shows
+  CHECK(c.Row(4, 0, 16) == std::string(16, 'R'));
+  CHECK(c.Count('R') == 16);
+  REQUIRE(draw.SetPenWidth(1000000000));
+  draw.MoveTo(8, 8);
+  REQUIRE(draw.LineTo(9, 8));
+  CHECK(c.Count('R') == 256);
+}
