@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ FT_Library library() {
 // The file of the best face fontconfig offers for the family; empty when there is none.
 std::string find_face(const char* family, bool bold, bool italic, bool fixed) {
   std::string path;
+  // fontconfig's own configuration, loaded once and freed when the process ends.
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  if (!ready) return path;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return path;
   FcPatternAddString(pattern, FC_FAMILY,
