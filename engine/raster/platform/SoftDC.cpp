@@ -51,6 +51,12 @@ bool convertible(int32_t a, int32_t b) {
 
 }  // namespace
 
+void CPB_WritePixelArgb(uint8_t* pixel, int32_t depth, uint32_t argb) {
+  write_argb(pixel, depth, argb);
+}
+
+uint32_t CPB_ReadPixelArgb(const uint8_t* pixel, int32_t depth) { return read_argb(pixel, depth); }
+
 bool CPB_StretchPixels(SoftDC* target, int32_t x, int32_t y, int32_t w, int32_t h,
                        const CPB_PixelBuffer& source, int32_t sx, int32_t sy, int32_t sw,
                        int32_t sh) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/raster/common/CPB_PixelBuffer.h"
+
+struct SoftGdiObject;
 
 // The 40-byte header of a device-independent bitmap, in its little-endian file order.
 struct CPB_BitmapInfoHeader {
@@ -31,7 +34,21 @@ constexpr int32_t kCPB_GdiError = -1;
 struct SoftDC {
   CPB_PixelBuffer pixels{};  // what the context draws into; pixels null when nothing is bound
   int32_t stretchMode = kCPB_ColorOnColor;
+  // Drawing state (see SoftGdi.h); null objects stand for the stock ones.
+  SoftGdiObject* pen = nullptr;
+  SoftGdiObject* brush = nullptr;
+  SoftGdiObject* font = nullptr;
+  bool clipped = false;            // whether a clip region is selected
+  std::vector<CPB_Rect> clip;      // its disjoint rectangles
+  uint32_t textColour = 0;         // 0x00BBGGRR
+  int32_t backgroundMode = 2;      // 1 transparent, 2 opaque
+  int32_t textAlign = 0;
+  CPB_Point position{};
 };
+
+// Writes 0xAARRGGBB into a 16- (5-5-5), 24- or 32-bit pixel.
+void CPB_WritePixelArgb(uint8_t* pixel, int32_t depth, uint32_t argb);
+uint32_t CPB_ReadPixelArgb(const uint8_t* pixel, int32_t depth);
 
 // Row stride of a DIB: rows padded to 4 bytes.
 inline int32_t CPB_DibRowBytes(int32_t width, int32_t depth) {
