@@ -1,6 +1,7 @@
 #include "model/K_Brush.h"
 
 #include "archive/QK_ZipArchive.h"
+#include "archive/handle/archive_handle.h"
 #include "document/io/KivoDocReader.h"
 #include "document/io/KivoDocWriter.h"
 #include "foundation/QK_Color.h"
@@ -36,7 +37,7 @@ bool ReadPackageText(const char* path, std::string* text) {
   QK_ZipArchive zip;
   if (zip.Open(path, &error)) {
     zip_item_info* item = zip.FindItem("brush.json", &error);
-    if (!item) {
+    if (!item || item->uncompressed_size > K_Brush::kMaxPackageText) {
       QK_DeleteError(&error);
       return false;
     }
