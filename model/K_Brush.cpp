@@ -25,8 +25,9 @@ constexpr float kPi = 3.1415927f;
 constexpr int32_t kBrushPackageType = 7;
 constexpr int32_t kThumbnailSide = 64;
 
-std::vector<K_Brush*>& BrushList() {
-  static std::vector<K_Brush*> list;
+// Owns its brushes; they are freed when the process ends.
+std::vector<std::unique_ptr<K_Brush>>& BrushList() {
+  static std::vector<std::unique_ptr<K_Brush>> list;
   return list;
 }
 
@@ -378,18 +379,18 @@ const QK_ImagePyramid& K_Brush::ColorMipMaps() {
 }
 
 void K_Brush::RegisterBrush(K_Brush* brush) {
-  if (brush) BrushList().push_back(brush);
+  if (brush) BrushList().emplace_back(brush);
 }
 
 K_Brush* K_Brush::FindByName(const char* name) {
   if (!name) return nullptr;
-  for (K_Brush* brush : BrushList())
-    if (std::strcmp(brush->fName.Buffer(), name) == 0) return brush;
+  for (const auto& brush : BrushList())
+    if (std::strcmp(brush->fName.Buffer(), name) == 0) return brush.get();
   return nullptr;
 }
 
 int32_t K_Brush::CountBrushes() { return int32_t(BrushList().size()); }
 
 K_Brush* K_Brush::BrushAt(int32_t index) {
-  return index >= 0 && index < CountBrushes() ? BrushList()[size_t(index)] : nullptr;
+  return index >= 0 && index < CountBrushes() ? BrushList()[size_t(index)].get() : nullptr;
 }
