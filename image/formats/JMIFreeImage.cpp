@@ -75,6 +75,26 @@ bool gif_size(FILE* f, uint64_t* width, uint64_t* height) {
   }
 }
 
+// The frame of a Macintosh PICT (FreeImage reads no PICT header alone): after the optional
+// 512-byte header of zeros, the picture size (2 bytes) and the frame as top, left, bottom, right
+// (big-endian). False when the file is too short for it.
+bool pict_size(FILE* f, uint64_t* width, uint64_t* height) {
+  uint8_t b[522] = {};
+  const size_t n = fread(b, 1, sizeof b, f);
+  bool header = n == sizeof b;
+  for (size_t i = 0; header && i < 512; ++i)
+    header = b[i] == 0;
+  const uint8_t* frame = b + (header ? 514 : 2);
+  if (!header && n < 10)
+    return false;
+  auto be16 = [](const uint8_t* p) { return int32_t(int16_t(uint16_t(p[0] << 8 | p[1]))); };
+  const int32_t w = be16(frame + 6) - be16(frame + 2);
+  const int32_t h = be16(frame + 4) - be16(frame);
+  *width = uint64_t(std::max(w, 0));
+  *height = uint64_t(std::max(h, 0));
+  return true;
+}
+
 // How many bytes of pixels one byte of a file of this type can give at most; 0 when unknown.
 uint64_t most_pixel_bytes_per_file_byte(FREE_IMAGE_FORMAT fif, FILE* f) {
   uint8_t b[34] = {};
@@ -100,6 +120,7 @@ uint64_t most_pixel_bytes_per_file_byte(FREE_IMAGE_FORMAT fif, FILE* f) {
     return 1;
   case FIF_PNG:
   case FIF_PSD:
+  case FIF_PICT:
     return 1100;  // deflate's and PackBits' best ratios lie below
   case FIF_GIF:
     return 4096;  // LZW codes of 12 bits for strings of 4,096 pixels at most
@@ -118,6 +139,9 @@ bool file_can_hold_picture(FREE_IMAGE_FORMAT fif, const char* path) {
   bool known = false;
   if (fif == FIF_GIF) {
     known = gif_size(f, &width, &height);
+  } else if (fif == FIF_PICT) {
+    known = pict_size(f, &width, &height);
+    bits = 32;
   } else if (FreeImage_FIFSupportsNoPixels(fif)) {
     tLastMessage.clear();
     FIBITMAP* header = nullptr;

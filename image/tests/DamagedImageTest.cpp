@@ -100,7 +100,11 @@ TEST_CASE("pictures their files cannot hold are refused before allocating", "[im
     const char* name;
     std::vector<unsigned char> bytes;
   };
-  std::vector<Case> cases = {{"huge.gif", gif}, {"huge.psd", psd}};
+  // A 47-byte PICT whose frame (no 512-byte header) spans 15,418 by 18,747 pixels.
+  std::vector<unsigned char> pict = {0, 0};
+  for (int v : {1, 2, 0x493C, 0x3C3C}) put_be(pict, uint32_t(v), 2);
+  pict.resize(47, 0x3C);
+  std::vector<Case> cases = {{"huge.gif", gif}, {"huge.psd", psd}, {"huge.pct", pict}};
   for (const char* type : {"bmp", "tga", "ppm"}) {
     const std::string whole = test_path(std::string("whole.") + type);
     FIBITMAP* dib = FreeImage_ConvertFromRawBits(picture.data(), 64, 48, 256, 32, 0xFF0000,
@@ -125,6 +129,10 @@ TEST_CASE("pictures their files cannot hold are refused before allocating", "[im
     CHECK(loader.Load(path.c_str()) == 1);
     CHECK_FALSE(JMIFreeImageLastMessage().empty());
   }
+  // The registry names PICT by content alone: the FreeImage source is asked for it directly.
+  const std::string pictPath = test_path("damaged-huge.pct");
+  CHECK(JMIFreeImageLoad(FIF_PICT, pictPath.c_str(), 0) == nullptr);
+  CHECK(JMIFreeImageLastMessage() == "the picture is too large");
 }
 
 TEST_CASE("memory images whose row bytes overflow are not made", "[image][damaged]") {
