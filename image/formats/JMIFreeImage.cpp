@@ -95,6 +95,50 @@ bool pict_size(FILE* f, uint64_t* width, uint64_t* height) {
   return true;
 }
 
+// Whether the sections of a Photoshop file lie inside it: the colour table, every image resource
+// and the layer section. FreeImage's reader trusts these lengths.
+bool psd_sections_fit(FILE* f, uint64_t length) {
+  uint8_t h[26];
+  if (fseek(f, 0, SEEK_SET) != 0 || fread(h, 1, 26, f) != 26)
+    return false;
+  const int version = h[4] << 8 | h[5];
+  auto read_be = [f](int bytes, uint64_t* v) {
+    uint8_t b[8];
+    if (fread(b, 1, size_t(bytes), f) != size_t(bytes))
+      return false;
+    *v = 0;
+    for (int i = 0; i < bytes; ++i)
+      *v = *v << 8 | b[i];
+    return true;
+  };
+  uint64_t at = 26, n = 0;
+  // The colour table.
+  if (!read_be(4, &n) || at + 4 + n > length)
+    return false;
+  at += 4 + n;
+  // The image resources, each "8BIM", an id, a padded name and its padded data.
+  if (fseek(f, long(at), SEEK_SET) != 0 || !read_be(4, &n) || at + 4 + n > length)
+    return false;
+  const uint64_t end = at + 4 + n;
+  at += 4;
+  while (at < end) {
+    uint8_t r[7];
+    if (end - at < 7 || fseek(f, long(at), SEEK_SET) != 0 || fread(r, 1, 7, f) != 7)
+      return false;
+    const uint64_t name = (uint64_t(r[6]) + 2) & ~uint64_t(1);  // length byte and text, even
+    uint64_t size = 0;
+    if (at + 6 + name + 4 > end || fseek(f, long(at + 6 + name), SEEK_SET) != 0 ||
+        !read_be(4, &size))
+      return false;
+    at += 6 + name + 4 + ((size + 1) & ~uint64_t(1));
+    if (at > end)
+      return false;
+  }
+  // The layer and mask section.
+  const int wide = version == 2 ? 8 : 4;
+  return fseek(f, long(end), SEEK_SET) == 0 && read_be(wide, &n) && end + wide + n <= length;
+}
+
 // How many bytes of pixels one byte of a file of this type can give at most; 0 when unknown.
 uint64_t most_pixel_bytes_per_file_byte(FREE_IMAGE_FORMAT fif, FILE* f) {
   uint8_t b[34] = {};
@@ -158,9 +202,12 @@ bool file_can_hold_picture(FREE_IMAGE_FORMAT fif, const char* path) {
     }
   }
   bool ok = true;
-  if (known && width > 0 && height > 0) {
-    struct stat st;
-    const uint64_t length = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
+  struct stat st;
+  const uint64_t length = fstat(fileno(f), &st) == 0 ? uint64_t(st.st_size) : 0;
+  if (fif == FIF_PSD && !psd_sections_fit(f, length)) {
+    tLastMessage = "the file is damaged";
+    ok = false;
+  } else if (known && width > 0 && height > 0) {
     fseek(f, 0, SEEK_SET);
     const uint64_t ratio = most_pixel_bytes_per_file_byte(fif, f);
     const uint64_t pixelBytes = (width * std::max<uint64_t>(bits, 1) + 7) / 8 * height;
