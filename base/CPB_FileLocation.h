@@ -53,7 +53,7 @@ bool CPB_ComposeFileSpec(CPB_FileLocation* spec, const char* drive, const char* 
 bool CPB_ModuleFileSpec(CPB_FileLocation* spec, const char* name);
 // A new empty temporary file with the prefix "PB"; does not set valid. Restores on failure.
 bool CPB_TempFileSpec(CPB_FileLocation* spec);
-// The following restore the specification when they fail.
+// The following leave the file location as it was when they fail.
 bool CPB_SetFileSpecName(CPB_FileLocation* spec, const char* name);
 bool CPB_AppendFileSpecFolder(CPB_FileLocation* spec, const char* text);
 bool CPB_ParentFileSpecFolder(CPB_FileLocation* spec);
