@@ -1,19 +1,17 @@
 // Movies opened by the media plug-ins' reader: any bytes open or not, and whatever opens reads
 // its first frames and sound without a crash or a hang.
-#include "fuzz/FuzzScratch.h"
+#include "fuzz/FuzzSupport.h"
 #include "plugins/media/MPMovieFile.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 20))
+  if (size > kivo_fuzz::kMaxInput)
     return 0;
-  std::string path = fuzz_scratch_file(".mov", data, size);
+  std::string path = kivo_fuzz::WriteScratch("input.mov", data, size);
   BMediaFile* file = MPOpenMovieReader(path.c_str(), nullptr, MPReaderTraits{true, false});
-  if (!file) {
-    std::remove(path.c_str());
+  if (!file)
     return 0;
-  }
   if (file->CountVideoStreams() > 0 && file->SelectVideoStream(0)) {
     const BMediaVideoStreamInfo* info = file->VideoStream(-1)->GetInfo();
     if (file->SetVideoFormat(info->width, info->height, 32, 257))
@@ -26,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file->ReadAudio(0, 4095, samples.data());
   }
   file->Release();
-  std::remove(path.c_str());
   return 0;
 }

@@ -1,5 +1,5 @@
 // Preset files of the media plug-ins: any bytes give presets or none, never a crash.
-#include "fuzz/FuzzScratch.h"
+#include "fuzz/FuzzSupport.h"
 #include "plugins/media/MPMediaPlugin.h"
 #include "plugins/media/MPMediaPreset.h"
 
@@ -14,10 +14,10 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 20))
+  if (size > kivo_fuzz::kMaxInput)
     return 0;
   FuzzPlugin plugin;
-  std::string path = fuzz_scratch_file(".xml", data, size);
+  std::string path = kivo_fuzz::WriteScratch("input.xml", data, size);
   if (plugin.LoadPresetFile(path.c_str()))
     for (uint64_t i = 0; i < plugin.GetPresetCount(); ++i) {
       BMediaPreset* preset = plugin.GetPreset(i);
@@ -28,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       preset->GetFrameRate(&rate);
       preset->GetSize(&a, &b);
     }
-  std::remove(path.c_str());
   return 0;
 }
